@@ -1,6 +1,9 @@
 #include "text/CStdioFileEx.h"
 
+#include <algorithm>
+#include <bit>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -35,6 +38,49 @@ bool WritableByMode(int fd) {
 bool IsRegularFile(int fd) {
     struct stat info {};
     return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// Bytes of the whole code units at `data` up to and including the first line feed (the
+// unit 0A 00 at an even offset), or all `size` bytes when there is none.
+size_t RunUpToLineFeed(const uint8_t* data, size_t size) {
+    size_t from = 0;
+    while (from < size) {
+        const void* hit = std::memchr(data + from, 0x0A, size - from);
+        if (hit == nullptr) {
+            break;
+        }
+        const auto offset = static_cast<size_t>(static_cast<const uint8_t*>(hit) - data);
+        if (offset % 2 == 0 && data[offset + 1] == 0) {
+            return offset + 2;
+        }
+        from = offset + 1;
+    }
+    return size;
+}
+
+// Appends `count` little-endian code units.
+void AppendUnits(std::u16string& line, const uint8_t* data, size_t count) {
+    const size_t old = line.size();
+    line.resize(old + count);
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(line.data() + old, data, 2 * count);
+    } else {
+        for (size_t i = 0; i < count; ++i) {
+            line[old + i] = static_cast<char16_t>(data[2 * i] | (data[2 * i + 1] << 8));
+        }
+    }
+}
+
+// Stores code units little-endian.
+void StoreUnits(uint8_t* out, std::u16string_view units) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(out, units.data(), 2 * units.size());
+    } else {
+        for (const char16_t unit : units) {
+            *out++ = static_cast<uint8_t>(unit & 0xFF);
+            *out++ = static_cast<uint8_t>(unit >> 8);
+        }
+    }
 }
 
 bool WriteAll(int fd, const uint8_t* data, size_t size) {
@@ -152,12 +198,14 @@ bool CStdioFileEx::ReadString(std::u16string& line) {
         if (bufferEnd_ - bufferPos_ < 2) {
             continue;
         }
-        const auto unit =
-            static_cast<char16_t>(buffer_[bufferPos_] | (buffer_[bufferPos_ + 1] << 8));
-        bufferPos_ += 2;
+        // Take the buffered code units up to and including the first line feed as one run.
+        const uint8_t* start = buffer_.data() + bufferPos_;
+        const size_t available = (bufferEnd_ - bufferPos_) & ~size_t{1};
+        const size_t taken = RunUpToLineFeed(start, available);
+        AppendUnits(line, start, taken / 2);
+        bufferPos_ += taken;
         readAny = true;
-        line.push_back(unit);
-        if (unit == u'\n') {
+        if (line.back() == u'\n') {
             break;
         }
     }
@@ -182,20 +230,22 @@ bool CStdioFileEx::WriteString(std::u16string_view text) {
     if (fd_ < 0 || mode_ == Mode::Read || failed_) {
         return false;
     }
-    auto put = [this](char16_t unit) {
-        if (buffer_.size() - bufferEnd_ < 2) {
-            FlushBuffer();
+    auto put = [this](std::u16string_view units) {
+        while (!units.empty()) {
+            if (buffer_.size() - bufferEnd_ < 2) {
+                FlushBuffer();
+            }
+            const size_t count = std::min(units.size(), (buffer_.size() - bufferEnd_) / 2);
+            StoreUnits(buffer_.data() + bufferEnd_, units.substr(0, count));
+            bufferEnd_ += 2 * count;
+            units.remove_prefix(count);
         }
-        buffer_[bufferEnd_++] = static_cast<uint8_t>(unit & 0xFF);
-        buffer_[bufferEnd_++] = static_cast<uint8_t>(unit >> 8);
     };
     if (!bomHandled_) {
         bomHandled_ = true;
-        put(0xFEFF);
+        put(u"\xFEFF");
     }
-    for (const char16_t unit : text) {
-        put(unit);
-    }
+    put(text);
     return !failed_;
 }
 
