@@ -471,8 +471,8 @@ bool SystemCore::PointerMotion(Point screen, Hit hit, unsigned keys) {
         }
         target = Accepting(hit.window);
     }
-    SetPointerWindow(target);
-    if (target == nullptr) {
+    SetPointerWindow(target); // the leave it sends may run anything, even a nested loop
+    if (target == nullptr || !IsAlive(target)) {
         return true;
     }
     RestartHover(target);
@@ -498,8 +498,13 @@ void SystemCore::PointerCrossing(Point screen, Hit hit) {
 bool SystemCore::PointerButton(bool press, MouseButton button, Point screen, Hit hit, unsigned keys,
                                uint32_t time) {
     pointer_ = screen;
+    auto& releases = releases_[static_cast<size_t>(button)];
+    if (!press) {
+        ++releases;
+    }
     WindowCore* target = capture_;
     if (target == nullptr && press) {
+        const uint64_t releasesBefore = releases;
         if (!InsideShownPopup(screen)) {
             DismissPopups(); // may destroy windows, the one under the pointer included
         }
@@ -512,6 +517,11 @@ bool SystemCore::PointerButton(bool press, MouseButton button, Point screen, Hit
             if (!IsAlive(hit.window)) {
                 hit = {};
             }
+        }
+        // A handler above ran a nested loop in which this button already went up: the press
+        // is over, and delivering it now would leave its target waiting for that release.
+        if (releases != releasesBefore) {
+            return true;
         }
     }
     if (target == nullptr) {
@@ -530,6 +540,9 @@ bool SystemCore::PointerButton(bool press, MouseButton button, Point screen, Hit
     MouseAction action = press ? MouseAction::Down : MouseAction::Up;
     if (press) {
         SetPointerWindow(target);
+        if (!IsAlive(target)) {
+            return true; // gone while the window it left handled the leave
+        }
         const bool isDouble = lastPress_.window == target && lastPress_.button == button &&
                               !lastPress_.wasDouble && time - lastPress_.time <= doubleClickMs_ &&
                               std::abs(screen.x - lastPress_.point.x) <= doubleClickDistance_ &&

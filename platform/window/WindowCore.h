@@ -6,6 +6,8 @@
 
 #include "platform/window/Window.h"
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -202,6 +204,9 @@ private:
         bool wasDouble = false;
     };
     LastPress lastPress_;
+    // Releases seen per button (indexed by MouseButton), to tell a press outlived by its own
+    // release.
+    std::array<uint64_t, 3> releases_{};
     unsigned doubleClickMs_ = 500;
     int doubleClickDistance_ = 4;
 };
