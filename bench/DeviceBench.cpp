@@ -1,7 +1,8 @@
 // The device link's host-side costs on the virtual bus, the mouse in-process and the fixed
 // waits of the protocol taken out (the loop's clock is virtual): one acknowledged command
 // exchange through the protocol (goal under 0.2 ms, median), and a scan with the mouse's
-// three links among twenty other devices (goal under 20 ms).
+// three links among twenty other devices (goal under 20 ms). Then, in real time with the
+// waits, how long an edit takes to reach the emulated mouse.
 #include "device/DeviceHost.h"
 #include "device/DeviceLink.h"
 #include "macro/MacroLibrary.h"
@@ -10,8 +11,10 @@
 #include "platform/hid/EmulatedMouse.h"
 #include "platform/hid/VirtualHidBackend.h"
 #include "platform/hid/VirtualHidDevice.h"
+#include "platform/loop/GLibEventLoop.h"
 #include "platform/loop/ManualEventLoop.h"
 #include "text/TextTable.h"
+#include "tools/virtual-mouse/VirtualMouse.h"
 
 #include <benchmark/benchmark.h>
 #include <filesystem>
@@ -221,6 +224,79 @@ void BM_FirstScanThreeLinksAmongTwentyDevices(benchmark::State& state) {
 BENCHMARK(BM_FirstScanThreeLinksAmongTwentyDevices)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// An apply after one edit against the emulated mouse, in real time with the protocol's fixed
+// waits: from the edit, which starts the window's 20 ms apply timer, to the end of the apply,
+// when the last report has been acknowledged. Argument 0: ripple control (one report);
+// 1: one DPI level (two reports).
+void BM_ApplyAfterOneEditRealTime(benchmark::State& state) {
+    RunDir dir;
+    vmouse::VirtualMouseOptions options;
+    options.busDir = dir.Path();
+    options.firmware.links = {true, false, false};
+    vmouse::VirtualMouse mouse(options);
+    if (mouse.Start() != 0) {
+        state.SkipWithError("cannot start the emulated mouse");
+        return;
+    }
+    Program program(dir.Path());
+    GLibEventLoop loop;
+    DeviceLink link(loop, program.backend,
+                    DeviceModel{program.settings, program.library, program.table, program.texts},
+                    program.host);
+    link.Scan();
+    link.Status().online = true;
+    // The mouse greets the new reader with its state, which the parser takes for news and
+    // resyncs after: let that pass before anything is timed.
+    loop.SetTimer(
+        &link, 1, 200, [&] { loop.EndModal(0); }, TimerMode::OneShot);
+    loop.RunModal();
+    // Every group written once, so that an edit sends its own group only.
+    link.Flags() = {false, 0, true, true, true, true};
+    link.ApplyToMouse();
+    ProfileSettings& profile = program.settings.Current();
+    const bool dpi = state.range(0) == 1;
+    bool toggle = false;
+    constexpr unsigned kApplyTimer = 30;
+    constexpr unsigned kApplyDelayMs = 20;
+    for (auto _ : state) {
+        // The edit runs as a task of the loop, as an editor's input handler does, so that the
+        // timer counts from the moment of the edit.
+        loop.Post([&] {
+            toggle = !toggle;
+            if (dpi) {
+                profile.XYSettingValueX[1] = toggle ? 0x20 : 0x10;
+                link.Flags().WriteSensorAndLighting = true;
+            } else {
+                profile.SetRippleControl(toggle ? 1 : 0);
+                link.Flags().WriteMotionOptions = true;
+            }
+            loop.SetTimer(
+                &link, kApplyTimer, kApplyDelayMs,
+                [&] {
+                    link.ApplyToMouse();
+                    loop.EndModal(0);
+                },
+                TimerMode::OneShot);
+        });
+        loop.RunModal();
+    }
+    size_t unacknowledged = 0;
+    for (const vmouse::LogEntry& entry : mouse.Log()) {
+        unacknowledged += !entry.get && entry.outcome != vmouse::LogOutcome::Acknowledged;
+    }
+    if (unacknowledged > 0) {
+        state.SkipWithError("a report was not acknowledged");
+    }
+}
+BENCHMARK(BM_ApplyAfterOneEditRealTime)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(10)
+    ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 
 } // namespace

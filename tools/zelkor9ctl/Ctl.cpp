@@ -1,5 +1,6 @@
 #include "tools/zelkor9ctl/Ctl.h"
 
+#include "device/DeviceLink.h"
 #include "macro/MacroLibraryFile.h"
 #include "macro/MacroTransfer.h"
 #include "model/ProfileFile.h"
@@ -7,6 +8,7 @@
 #include "platform/paths/Paths.h"
 #include "text/LanguageSeed.h"
 #include "text/TextTable.h"
+#include "tools/zelkor9ctl/DeviceSession.h"
 #include "tools/zelkor9ctl/JsonWriter.h"
 
 #include <cmath>
@@ -35,6 +37,21 @@ constexpr const char* kUsage =
     "  macro import FILE [--select STAGE I0 I1 I2]\n"
     "                     import a .mkf macro or a .mbf set beside that selection and\n"
     "                     save the library\n"
+    "\n"
+    "Mouse commands (start-up load, then the mouse found and resynced as the program does\n"
+    "at start-up; a real mouse through hidraw or the emulated one on the virtual bus):\n"
+    "  identify           print JSON: the links found, the link commands take, whether\n"
+    "                     the mouse answered the identity query and whether it is online\n"
+    "  apply N            pick profile N (0-4) as in the profile list: the mouse switches\n"
+    "                     to it and gets its settings; print each report sent as hex and\n"
+    "                     save the configuration and profiles\n"
+    "  watch [--count N]  print each status report of the mouse as a JSON line, until\n"
+    "                     interrupted or after N reports; follows plugging and unplugging\n"
+    "  pair [--wait S]    start the receiver's pairing and wait up to S seconds (default\n"
+    "                     30) for the mouse to link\n"
+    "  factory-reset      restore the mouse's factory settings and reset every profile,\n"
+    "                     keeping its name; print each report sent as hex\n"
+    "Exit code 2 when no mouse is found or the mouse cannot be reached.\n"
     "\n"
     "Options:\n"
     "  --data-dir DIR     user data folder (default: $XDG_CONFIG_HOME/KorvaneData20250321C)\n"
@@ -475,6 +492,246 @@ int RunMacro(const Options& options, std::ostream& err) {
     return 1;
 }
 
+// The attention window's text about a missing mouse.
+constexpr int kNoMouseText = 155;
+
+// "06 0A 01 ...": upper-case hex pairs separated by spaces.
+std::string HexLine(std::span<const uint8_t> bytes) {
+    std::string text;
+    char digits[4];
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        std::snprintf(digits, sizeof digits, i == 0 ? "%02X" : " %02X", bytes[i]);
+        text += digits;
+    }
+    return text;
+}
+
+void PrintSentReports(DeviceSession& session, std::ostream& out) {
+    for (const auto& report : session.TakeSentReports()) {
+        out << HexLine(report) << "\n";
+    }
+}
+
+// The start-up of the device side; false, with the window's message about the missing mouse,
+// when no link of the mouse is found.
+bool StartDevice(DeviceSession& session) {
+    if (session.StartUp()) {
+        return true;
+    }
+    session.Host().ShowAttention(kNoMouseText);
+    return false;
+}
+
+// Options of the form "--name N" with N a whole number from `low` to `high`.
+bool ParseCountOption(const std::vector<std::string>& rest, std::string_view name, int low,
+                      int high, int& value, std::ostream& err) {
+    if (rest.empty()) {
+        return true;
+    }
+    const auto parsed = rest.size() == 2 && rest[0] == name ? ParseInt(rest[1]) : std::nullopt;
+    if (!parsed || *parsed < low || *parsed > high) {
+        err << "zelkor9ctl: the only option is " << name << " N (" << low << " to " << high
+            << ")\n";
+        return false;
+    }
+    value = *parsed;
+    return true;
+}
+
+int RunIdentify(const Options& options, std::ostream& out, std::ostream& err) {
+    if (!options.rest.empty()) {
+        err << "zelkor9ctl: identify takes no options\n";
+        return 2;
+    }
+    const auto data = Startup(options);
+    DeviceSession session(*data, err);
+    const bool found = StartDevice(session);
+    const HidTransport& transport = session.Transport();
+    JsonWriter json(out);
+    json.BeginObject();
+    json.Key("links");
+    json.BeginArray();
+    for (const LinkKind kind : kLinkKinds) {
+        if (transport.IsPresent(kind)) {
+            json.String(LinkKindName(kind));
+        }
+    }
+    json.EndArray();
+    json.Key("commandLink");
+    if (const auto link = transport.CommandLink()) {
+        json.String(LinkKindName(*link));
+    } else {
+        json.Null();
+    }
+    json.Key("identity");
+    json.Bool(session.Host().identified);
+    json.Key("online");
+    json.Bool(session.Link().Status().online);
+    json.EndObject();
+    if (!found) {
+        return 2;
+    }
+    return session.Host().identified ? 0 : 1;
+}
+
+int RunApply(const Options& options, std::ostream& out, std::ostream& err) {
+    const auto profile = options.rest.size() == 1 ? ParseInt(options.rest[0]) : std::nullopt;
+    if (!profile || *profile < 0 || *profile >= kProfileCount) {
+        err << "zelkor9ctl: usage: apply N (the profile number, 0 to 4)\n";
+        return 2;
+    }
+    const auto data = Startup(options);
+    DeviceSession session(*data, err);
+    if (!StartDevice(session)) {
+        return 2;
+    }
+    // What picking the profile in the profile list does: it becomes current, the mouse is told
+    // to switch to it and gets its buttons and sensor settings; the mouse's own reports of the
+    // switch are not taken for news.
+    data->settings.SelectProfile(*profile);
+    DeviceLink& link = session.Link();
+    WriteFlags& flags = link.Flags();
+    flags.WriteProfileSelect = true;
+    flags.profileToSelect = *profile;
+    flags.WriteButtons = true;
+    flags.WriteSensorAndLighting = true;
+    link.Status().skipCounter = DeviceLink::kSkipAfterProfileSwitch;
+    session.TakeSentReports();
+    link.ApplyToMouse();
+    PrintSentReports(session, out);
+    if (session.Host().attentions > 0) {
+        return 2;
+    }
+    if (!session.Host().IsWindowShown()) {
+        err << "zelkor9ctl: the mouse did not answer the identity query; nothing was written\n";
+        return 2;
+    }
+    session.Save();
+    return 0;
+}
+
+void PrintStatusLine(std::ostream& out, LinkKind kind, std::span<const uint8_t> report) {
+    JsonWriter json(out, JsonWriter::Layout::Line);
+    json.BeginObject();
+    json.Key("link");
+    json.String(LinkKindName(kind));
+    const auto status = DecodeStatusReport(report);
+    if (!status) {
+        // Not a status report: shown as it came, the program ignores it.
+        json.Key("unparsed");
+        json.String(HexLine(report));
+        json.EndObject();
+        return;
+    }
+    const std::pair<const char*, uint8_t> fields[] = {
+        {"linked", status->linked},
+        {"dpiLevel", status->dpiLevel},
+        {"rateCode", status->rateCode},
+        {"batteryLevel", status->batteryLevel},
+        {"chargeState", status->chargeState},
+        {"lightingMode", status->lightingMode},
+        {"launchButton", status->launchButton},
+        {"rateClass", status->rateClass},
+        {"sensorCode", status->sensorCode},
+        {"profile", status->profile},
+    };
+    for (const auto& [name, value] : fields) {
+        json.Key(name);
+        json.Number(static_cast<long long>(value));
+    }
+    json.EndObject();
+}
+
+int RunWatch(const Options& options, std::ostream& out, std::ostream& err) {
+    int count = 0;
+    if (!ParseCountOption(options.rest, "--count", 1, INT32_MAX, count, err)) {
+        return 2;
+    }
+    const auto data = Startup(options);
+    DeviceSession session(*data, err);
+    int seen = 0;
+    session.Transport().SetReportHandler([&](LinkKind kind, std::span<const uint8_t> report) {
+        PrintStatusLine(out, kind, report);
+        out.flush();
+        session.Link().ParseStatusReport(kind, report);
+        if (count > 0 && ++seen >= count) {
+            session.Stop(0);
+        }
+    });
+    if (!StartDevice(session)) {
+        return 2;
+    }
+    session.FollowDevices();
+    session.Run();
+    // What the mouse reported is kept, as the program keeps it when it ends.
+    if (session.Host().savePending) {
+        session.Save();
+    }
+    return 0;
+}
+
+int RunPair(const Options& options, std::ostream& out, std::ostream& err) {
+    int waitSeconds = 30;
+    if (!ParseCountOption(options.rest, "--wait", 1, 3600, waitSeconds, err)) {
+        return 2;
+    }
+    const auto data = Startup(options);
+    DeviceSession session(*data, err);
+    if (!StartDevice(session)) {
+        return 2;
+    }
+    if (!session.Transport().HasCommandHandle(LinkKind::Receiver)) {
+        err << "zelkor9ctl: pairing goes through the receiver, and no receiver is plugged in\n";
+        return 2;
+    }
+    DeviceLink& link = session.Link();
+    // Reports read before the request must not pass for the receiver's answer to it.
+    session.RunPending();
+    if (!link.StartPairing()) {
+        err << "zelkor9ctl: the receiver went away\n";
+        return 1;
+    }
+    out << "pairing: the receiver looks for the mouse; switch the mouse on near it" << std::endl;
+    // The receiver has forgotten its mouse: the flag turns on again with the first report
+    // that shows the mouse linked.
+    link.Status().online = false;
+    session.Transport().SetReportHandler([&](LinkKind kind, std::span<const uint8_t> report) {
+        link.ParseStatusReport(kind, report);
+        if (link.Status().online) {
+            session.Stop(0);
+        }
+    });
+    session.Run(waitSeconds * 1000);
+    if (session.Host().savePending) {
+        session.Save();
+    }
+    if (!link.Status().online) {
+        err << "zelkor9ctl: no mouse linked to the receiver within " << waitSeconds << " s\n";
+        return 1;
+    }
+    out << "paired: the mouse is linked to the receiver" << std::endl;
+    return 0;
+}
+
+int RunFactoryReset(const Options& options, std::ostream& out, std::ostream& err) {
+    if (!options.rest.empty()) {
+        err << "zelkor9ctl: factory-reset takes no options\n";
+        return 2;
+    }
+    const auto data = Startup(options);
+    DeviceSession session(*data, err);
+    if (!StartDevice(session)) {
+        return 2;
+    }
+    session.TakeSentReports();
+    if (!session.Link().FactoryReset()) {
+        return 2;
+    }
+    PrintSentReports(session, out);
+    session.Save();
+    return 0;
+}
+
 } // namespace
 
 int RunCtl(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -508,6 +765,21 @@ int RunCtl(const std::vector<std::string>& args, std::ostream& out, std::ostream
     }
     if (command == "macro") {
         return RunMacro(*options, err);
+    }
+    if (command == "identify") {
+        return RunIdentify(*options, out, err);
+    }
+    if (command == "apply") {
+        return RunApply(*options, out, err);
+    }
+    if (command == "watch") {
+        return RunWatch(*options, out, err);
+    }
+    if (command == "pair") {
+        return RunPair(*options, out, err);
+    }
+    if (command == "factory-reset") {
+        return RunFactoryReset(*options, out, err);
     }
     if (options->command.empty()) {
         err << kUsage;

@@ -8,6 +8,9 @@
 namespace zelkor9 {
 
 void JsonWriter::Newline() {
+    if (layout_ == Layout::Line) {
+        return;
+    }
     out_ << '\n';
     for (size_t i = 0; i < levels_.size(); ++i) {
         out_ << "  ";
@@ -67,7 +70,7 @@ void JsonWriter::EndArray() {
 void JsonWriter::Key(std::string_view key) {
     BeforeValue();
     WriteEscaped(key);
-    out_ << ": ";
+    out_ << (layout_ == Layout::Line ? ":" : ": ");
     afterKey_ = true;
 }
 

@@ -12,7 +12,13 @@ namespace zelkor9 {
 // NUL as \u0000 instead of breaking the output.
 class JsonWriter {
 public:
-    explicit JsonWriter(std::ostream& out) : out_(out) {}
+    enum class Layout {
+        Pretty, // one member per line, indented by two spaces
+        Line,   // the whole value on one line, for a stream of JSON lines
+    };
+
+    explicit JsonWriter(std::ostream& out, Layout layout = Layout::Pretty)
+        : out_(out), layout_(layout) {}
 
     void BeginObject();
     void EndObject();
@@ -36,6 +42,7 @@ private:
         bool empty;
     };
     std::ostream& out_;
+    Layout layout_;
     std::vector<Level> levels_;
     bool afterKey_ = false;
 };
