@@ -77,18 +77,6 @@ constexpr std::array<uint8_t, 3> kFactoryMotion{0, 1, 0};
 constexpr uint8_t kWrongStatusId = 0x03;
 constexpr size_t kShortStatusSize = 3;
 
-std::string Hex2(unsigned value) {
-    char text[8];
-    std::snprintf(text, sizeof(text), "%02X", value & 0xFFu);
-    return text;
-}
-
-std::string Hex4(unsigned value) {
-    char text[8];
-    std::snprintf(text, sizeof(text), "%04X", value & 0xFFFFu);
-    return text;
-}
-
 std::string_view ChargeName(ChargeState state) {
     switch (state) {
     case ChargeState::Discharging:

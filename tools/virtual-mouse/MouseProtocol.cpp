@@ -74,18 +74,6 @@ bool PayloadFits(const CommandFrame& frame) {
     }
 }
 
-std::string Hex2(unsigned value) {
-    char text[8];
-    std::snprintf(text, sizeof(text), "%02X", value & 0xFFu);
-    return text;
-}
-
-std::string Hex4(unsigned value) {
-    char text[8];
-    std::snprintf(text, sizeof(text), "%04X", value & 0xFFFFu);
-    return text;
-}
-
 std::string KeyCodeList(std::span<const uint8_t> bytes, int first, int count) {
     std::string text;
     for (int i = 0; i < count; ++i) {
@@ -107,6 +95,18 @@ std::string DescribeDpi(const CommandFrame& frame) {
 }
 
 } // namespace
+
+std::string Hex2(unsigned value) {
+    char text[8];
+    std::snprintf(text, sizeof(text), "%02X", value & 0xFFu);
+    return text;
+}
+
+std::string Hex4(unsigned value) {
+    char text[8];
+    std::snprintf(text, sizeof(text), "%04X", value & 0xFFFFu);
+    return text;
+}
 
 uint8_t CommandChecksum(std::span<const uint8_t> report) {
     unsigned sum = 0;

@@ -145,6 +145,9 @@ std::string DescribeKeyCode(std::span<const uint8_t, 3> code);
 
 // "06 04 01": bytes as upper-case hex pairs separated by spaces.
 std::string HexBytes(std::span<const uint8_t> bytes);
+// One byte as two, and a 16-bit value as four, upper-case hexadecimal digits.
+std::string Hex2(unsigned value);
+std::string Hex4(unsigned value);
 // A decimal or 0x-prefixed hexadecimal number filling all of `text`.
 std::optional<uint32_t> ParseNumber(std::string_view text);
 
