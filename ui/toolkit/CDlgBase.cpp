@@ -108,10 +108,10 @@ bool CDlgBase::Create() {
     if (life.expired() || window_ == nullptr) {
         return false;
     }
-    if (templateId_ == kSecondaryTemplate) {
+    if (RegistersAsOpenDialog()) {
         OpenDialogTable::Register(this);
     }
-    if (!ended_) {
+    if (!ended_ && ShowWhenCreated()) {
         window_->Show(true);
     }
     return true;

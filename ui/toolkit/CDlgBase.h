@@ -158,6 +158,12 @@ protected:
 
     // Icon, title, dialog font, size, InitControls, centring. Returns true.
     virtual bool OnInitDialog();
+    // Whether Create shows the window once it is initialised; a window that waits for
+    // something before it may be seen says no and shows itself later.
+    virtual bool ShowWhenCreated() const { return true; }
+    // Whether the dialog goes into the open-dialog table (secondary dialogs do), so that the
+    // main window can close it; a dialog that always ends by itself says no.
+    virtual bool RegistersAsOpenDialog() const { return templateId_ == kSecondaryTemplate; }
     // Paints the whole dialog into `dc` and calls DrawControls.
     virtual void DrawWindow(Canvas& dc, const Rect& client) = 0;
     // Paints every shown control that meets `update`, in group order.
