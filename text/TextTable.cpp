@@ -118,10 +118,14 @@ std::string LanguageFileForCode(std::u16string_view code) {
 
 LanguageLoad LoadLanguage(const std::filesystem::path& dataDir, double screenScale,
                           TextTable& texts, ControlFont& font) {
-    LanguageLoad result;
     const std::u16string code = ReadLanguageCode(dataDir / "config" / "LanSetting.ini");
-    result.file = dataDir / LanguageFileForCode(code);
+    return LoadLanguageFile(dataDir / LanguageFileForCode(code), screenScale, texts, font);
+}
 
+LanguageLoad LoadLanguageFile(const std::filesystem::path& path, double screenScale,
+                              TextTable& texts, ControlFont& font) {
+    LanguageLoad result;
+    result.file = path;
     CStdioFileEx file;
     if (!file.Open(result.file, CStdioFileEx::Mode::Read)) {
         return result;

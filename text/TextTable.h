@@ -56,5 +56,8 @@ struct LanguageLoad {
 // skipped. Never throws; any file, however broken, is normal input.
 LanguageLoad LoadLanguage(const std::filesystem::path& dataDir, double screenScale,
                           TextTable& texts, ControlFont& font);
+// The same for the language file at `path`.
+LanguageLoad LoadLanguageFile(const std::filesystem::path& path, double screenScale,
+                              TextTable& texts, ControlFont& font);
 
 } // namespace zelkor9

@@ -192,6 +192,22 @@ TEST_F(ProgramOnXvfb, HeaderTabAndTrayExitWorkOnARealDisplay) {
     EXPECT_NE(log.find("SET 0x06 acknowledged: buttons"), std::string::npos) << log;
     EXPECT_NE(log.find("SET 0x06 acknowledged: DPI"), std::string::npos) << log;
 
+    // The close button only hides the window; starting the program again brings it back,
+    // twenty times in a row, and every later start ends at once.
+    const Rect close = DesignBounds(2001);
+    Click(at.x + (close.left + close.right) / 2, at.y + (close.top + close.bottom) / 2);
+    ASSERT_TRUE(test::WaitFor([&] { return !MainWindow(xdotool_).has_value(); }, 5s));
+    for (int i = 0; i < 20; ++i) {
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_TRUE(test::RunCapture(
+                        {ZELKOR9_EXE, "--virtual-mouse", "--data-dir", data_.path().string()}, 5s)
+                        .has_value())
+            << "start " << i;
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 3s);
+    }
+    EXPECT_TRUE(test::WaitFor([&] { return MainWindow(xdotool_).has_value(); }, 5s));
+    EXPECT_TRUE(program.Running());
+
     // The tray's exit entry: right click on the icon, then the last entry of its menu.
     if (!trayerPath.empty()) {
         const auto tray = test::RunCapture({xdotool_, "search", "--class", "trayer"});

@@ -20,8 +20,11 @@
 #include "ui/toolkit/UiState.h"
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <set>
+#include <sys/resource.h>
 #include <thread>
 
 namespace zelkor9 {
@@ -42,7 +45,10 @@ struct RigOptions {
 // The program as main() puts it together, with test backends.
 class ProgramRig {
 public:
-    explicit ProgramRig(RigOptions options = {}) {
+    explicit ProgramRig(RigOptions options = {}, fs::path dataDir = {}) {
+        if (dataDir.empty()) {
+            dataDir = data.path();
+        }
         ResetUiState();
         OpenDialogTable::Clear();
         SkinImage::SetRoot(ZELKOR9_APP_DIR);
@@ -65,7 +71,7 @@ public:
         VirtualHidOptions hid;
         hid.busDir = bus.path();
         backend = std::make_unique<VirtualHidBackend>(hid);
-        userData = std::make_unique<UserData>(fs::path(ZELKOR9_APP_DIR) / "", data.path() / "");
+        userData = std::make_unique<UserData>(fs::path(ZELKOR9_APP_DIR) / "", dataDir / "");
         window = std::make_unique<CKorvaneDlg>(screen,
                                                ProgramServices{*userData, *backend, shell, u"EN"});
         tray = std::make_unique<TestTrayIcon>(*window);
@@ -412,6 +418,87 @@ TEST(ProgramFaults, StatusFloodAndUnplugDuringApplyLoseNothingSaved) {
     AppConfig saved;
     ASSERT_TRUE(saved.ReadConfigFile(rig.ConfigFile()));
     EXPECT_EQ(saved.CurrentProfile(), 1);
+}
+
+} // namespace
+} // namespace zelkor9
+
+namespace zelkor9 {
+namespace {
+
+// Limits how large a file this process may write, as a full disk would; SIGXFSZ is ignored
+// so that a write past the limit fails instead of ending the test program.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previous_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit saved_{};
+    void (*previous_)(int) = nullptr;
+};
+
+std::set<std::string> FileNames(const fs::path& folder) {
+    std::set<std::string> names;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+// A full disk: every save fails, the window carries on, and the files saved before stay
+// whole (a save replaces a file only once the new one is written completely).
+TEST(ProgramFaults, FullDiskKeepsTheSavedFilesWhole) {
+    ProgramRig rig;
+    ASSERT_TRUE(rig.Start());
+    ASSERT_TRUE(rig.WaitForFirstReport());
+    const auto config = test::ReadBytes(rig.ConfigFile());
+    const fs::path profileFile = rig.data.path() / "config" / "default1.psf";
+    const auto profile = test::ReadBytes(profileFile);
+    const auto names = FileNames(rig.data.path() / "config");
+    ASSERT_FALSE(config.empty());
+    ASSERT_FALSE(profile.empty());
+    {
+        FileSizeLimit full(16);
+        rig.ClickControl(2050);
+        rig.loop.Advance(20);
+        rig.loop.Advance(10'000);
+        EXPECT_FALSE(rig.window->SavePending());
+        rig.window->Exit();
+        rig.window->Shutdown();
+    }
+    EXPECT_EQ(test::ReadBytes(rig.ConfigFile()), config);
+    EXPECT_EQ(test::ReadBytes(profileFile), profile);
+    EXPECT_EQ(FileNames(rig.data.path() / "config"), names) << "a temporary file was left";
+}
+
+// A data folder that cannot be made (its parent is a file): defaults in memory, and the
+// program works all the same.
+TEST(ProgramFaults, UnwritableDataFolderStillGivesAWorkingWindow) {
+    test::TempDir parent;
+    test::WriteBytes(parent.path() / "file", {1});
+    RigOptions options;
+    ProgramRig rig(options, parent.path() / "file" / "data");
+    ASSERT_TRUE(rig.Start());
+    ASSERT_TRUE(rig.WaitForFirstReport());
+    EXPECT_TRUE(rig.Visible());
+    EXPECT_FALSE(rig.window->FindControl(2049)->GetText().empty());
+    rig.ClickControl(2050);
+    rig.loop.Advance(11'000); // the apply, its progress display, the save that fails
+    EXPECT_EQ(rig.userData->settings.CurrentProfile(), 1);
+    EXPECT_FALSE(rig.window->SavePending());
 }
 
 } // namespace

@@ -242,8 +242,11 @@ void CMainPagesDlg::BuildCommon() {
     };
     constexpr std::array<ProfileOp, 4> kOps{{{2071, 64}, {2068, 201}, {2070, 90}, {2069, 91}}};
     for (std::size_t i = 0; i < kOps.size(); ++i) {
-        button(kOps[i].id, R(profiles.x + 5 + 56 * static_cast<int>(i), profiles.y + 46, 52, 22),
-               Text(kOps[i].entry), "skins/add_nr.png", "skins/add_ov.png");
+        auto* op = button(kOps[i].id,
+                          R(profiles.x + 5 + 56 * static_cast<int>(i), profiles.y + 46, 52, 22),
+                          Text(kOps[i].entry), "skins/add_nr.png", "skins/add_ov.png");
+        // Four words side by side: a smaller face keeps longer translations whole.
+        op->SetFont(Scaled(12), ControlFontFace);
     }
 
     // Power.
@@ -278,9 +281,9 @@ void CMainPagesDlg::BuildCommon() {
         tab->LoadImages("skins/profile_slot_nr.png", "skins/profile_slot_ov.png",
                         "skins/profile_slot_check.png", "skins/profile_slot_check_ov.png");
     }
-    button(2045, R(kStageCentreX - 74, 640, 69, 20), Text(7), "skins/button2_nr.png",
+    button(2045, R(kStageCentreX - 104, 640, 100, 22), Text(7), "skins/button2_nr.png",
            "skins/button2_ov.png");
-    button(2047, R(kStageCentreX + 5, 640, 69, 20), Text(6), "skins/button2_nr.png",
+    button(2047, R(kStageCentreX + 4, 640, 100, 22), Text(6), "skins/button2_nr.png",
            "skins/button2_ov.png");
 }
 
