@@ -52,7 +52,6 @@ constexpr unsigned kReceiverImage = 3410;
 constexpr unsigned kOfflineText = 3024;
 constexpr unsigned kProfileImage = 3502;
 constexpr unsigned kWebLink = 3503;
-constexpr unsigned kPollingHeader = 3004;
 
 // Language texts.
 constexpr int kTrayShowText = 1;

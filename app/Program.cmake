@@ -10,9 +10,10 @@ zelkor9_warnings(zelkor9_app)
 
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
+pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 add_executable(zelkor9 ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp)
 target_link_libraries(zelkor9 PRIVATE zelkor9_app zelkor9_window_gtk zelkor9_tray_gtk
     zelkor9_shell_gtk zelkor9_instance zelkor9_loop_glib zelkor9_hid_linux zelkor9_paths
-    PkgConfig::GTK3)
+    PkgConfig::GTK3 PkgConfig::FONTCONFIG)
 zelkor9_warnings(zelkor9)
 install(TARGETS zelkor9 RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

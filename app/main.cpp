@@ -20,12 +20,14 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <fontconfig/fontconfig.h>
 #include <fstream>
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -193,6 +195,11 @@ int main(int argc, char** argv) {
                    stderr);
         return 0;
     }
+
+    // Reading the font configuration and the list of image decoders are the slowest parts of
+    // the first picture and the first text; they run beside the display's start-up.
+    std::jthread fontWarmUp([] { FcInit(); });
+    std::jthread imageWarmUp([] { g_slist_free(gdk_pixbuf_get_formats()); });
 
     std::unique_ptr<WindowSystem> system = CreateGtkWindowSystem(loop);
     if (system == nullptr) {

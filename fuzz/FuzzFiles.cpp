@@ -3,20 +3,41 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <string>
+#include <system_error>
 #include <unistd.h>
 
 namespace zelkor9::fuzz {
 
-const std::filesystem::path& ScratchDir() {
-    static const std::filesystem::path dir = [] {
+namespace {
+
+// The scratch folder with what a run left in it goes when the process ends.
+class Scratch {
+public:
+    Scratch() {
         const char* base = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
         std::string pattern = std::string(base) + "/zelkor9-fuzz-XXXXXX";
         if (::mkdtemp(pattern.data()) == nullptr) {
             std::abort();
         }
-        return std::filesystem::path(pattern);
-    }();
-    return dir;
+        dir_ = pattern;
+    }
+    ~Scratch() {
+        std::error_code error;
+        std::filesystem::remove_all(dir_, error);
+    }
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+    const std::filesystem::path& Dir() const { return dir_; }
+
+private:
+    std::filesystem::path dir_;
+};
+
+} // namespace
+
+const std::filesystem::path& ScratchDir() {
+    static const Scratch scratch;
+    return scratch.Dir();
 }
 
 void WriteFile(const std::filesystem::path& path, const uint8_t* data, size_t size) {

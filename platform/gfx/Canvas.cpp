@@ -107,6 +107,13 @@ Rgb AverageColor(cairo_surface_t* surface) {
             if (a == 0) {
                 continue;
             }
+            if (a == 0xFF) {
+                // Opaque, as most pixels are: no unpremultiplying, no divisions.
+                sums[0] += (pixel >> 16) & 0xFF;
+                sums[1] += (pixel >> 8) & 0xFF;
+                sums[2] += pixel & 0xFF;
+                continue;
+            }
             sums[0] += (((pixel >> 16) & 0xFF) * 255 + a / 2) / a;
             sums[1] += (((pixel >> 8) & 0xFF) * 255 + a / 2) / a;
             sums[2] += ((pixel & 0xFF) * 255 + a / 2) / a;

@@ -103,6 +103,44 @@ Header ReadHeader(std::span<const uint8_t> bytes) {
     return header;
 }
 
+// Uncompressed 24-bit bitmaps (every bitmap of the skins) are read directly: a large window
+// background decodes several times faster than through the general decoder. `header` has
+// already checked that the rows fit in `bytes`. Returns null for any other kind of bitmap.
+cairo_surface_t* DecodePlainBmp24(std::span<const uint8_t> bytes, const Header& header) {
+    const uint32_t infoSize = ReadLe32(bytes, 14);
+    if (header.format != Format::Bmp || infoSize < 40 || ReadLe16(bytes, 26) != 1 ||
+        ReadLe16(bytes, 28) != 24 || ReadLe32(bytes, 30) != 0) {
+        return nullptr;
+    }
+    const int width = static_cast<int>(header.width);
+    const int height = static_cast<int>(header.height);
+    const bool topDown = static_cast<int32_t>(ReadLe32(bytes, 22)) < 0;
+    const size_t inStride = (static_cast<size_t>(width) * 3 + 3) & ~size_t{3};
+    const size_t dataOffset = ReadLe32(bytes, 10);
+    if (dataOffset + inStride * static_cast<size_t>(height) > bytes.size()) {
+        return nullptr;
+    }
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return nullptr;
+    }
+    unsigned char* out = cairo_image_surface_get_data(surface);
+    const int outStride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < height; ++y) {
+        const size_t row = static_cast<size_t>(topDown ? y : height - 1 - y);
+        const uint8_t* in = bytes.data() + dataOffset + row * inStride;
+        auto* target = out + static_cast<ptrdiff_t>(y) * outStride;
+        for (int x = 0; x < width; ++x, in += 3) {
+            const uint32_t pixel =
+                0xFF000000u | (uint32_t{in[2]} << 16) | (uint32_t{in[1]} << 8) | uint32_t{in[0]};
+            std::memcpy(target + static_cast<ptrdiff_t>(x) * 4, &pixel, sizeof pixel);
+        }
+    }
+    cairo_surface_mark_dirty(surface);
+    return surface;
+}
+
 struct LoaderGuard {
     bool tooLarge = false;
 };
@@ -221,6 +259,9 @@ Image Image::Decode(std::span<const uint8_t> bytes) {
     const Header header = ReadHeader(bytes);
     if (header.format == Format::Unknown || !WithinLimits(header.width, header.height)) {
         return {};
+    }
+    if (cairo_surface_t* plain = DecodePlainBmp24(bytes, header)) {
+        return Image(plain);
     }
     GdkPixbufLoader* loader =
         gdk_pixbuf_loader_new_with_type(header.format == Format::Png ? "png" : "bmp", nullptr);

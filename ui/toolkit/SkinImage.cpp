@@ -13,6 +13,14 @@ namespace {
 
 // The stretched copies are made once, so the smoother kernel costs nothing per paint.
 constexpr Filter kFilter = Filter::Best;
+
+// The best filter enlarges and shrinks a little with the most care; shrinking to half or less
+// it samples a kernel so wide that one large picture costs several milliseconds, where the
+// good filter's box average looks the same.
+Filter FilterFor(Size from, Size to) {
+    const bool halved = to.width * 2 <= from.width && to.height * 2 <= from.height;
+    return halved ? Filter::Good : kFilter;
+}
 // Stretched copies kept per picture: its few sizes, and the rows of the fill gauges.
 constexpr size_t kMaxCopies = 24;
 
@@ -40,7 +48,7 @@ public:
             copies_.erase(copies_.begin()); // the oldest goes
         }
         Canvas canvas(size.width, size.height);
-        canvas.DrawImage(image_, canvas.Bounds(), source, 1.0, kFilter);
+        canvas.DrawImage(image_, canvas.Bounds(), source, 1.0, FilterFor(source.GetSize(), size));
         copies_.push_back({size, source, Image::FromCanvas(canvas)});
         return copies_.back().image;
     }
