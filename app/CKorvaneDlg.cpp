@@ -160,7 +160,6 @@ bool CKorvaneDlg::OnInitDialog() {
     OpenDialogTable::Clear();
     attentionMark_ = false;
     InitialiseState();
-    ShowTray();
 
     const int needPassword = data_.settings.config.NeedPassword();
     windowShown_ = needPassword == 0;
@@ -179,6 +178,11 @@ bool CKorvaneDlg::OnInitDialog() {
         }
     });
     SetOneShot(kOfflineTimer, kStartOfflineCheckMs);
+    // The icon takes a few milliseconds to find its host: a window about to show gets its
+    // first frame first; a window that waits for the mouse has only the icon to show.
+    if (!windowShown_) {
+        ShowTray();
+    }
     initialised_ = true;
     return true;
 }
@@ -227,9 +231,17 @@ void CKorvaneDlg::OnPaint(Canvas& canvas, const Rect& update) {
     CMainPagesDlg::OnPaint(canvas, update);
     if (!firstFrame_ && GetWindow() != nullptr && GetWindow()->IsVisible()) {
         firstFrame_ = true;
-        if (onFirstFrame) {
-            Loop().Post([callback = onFirstFrame] { callback(); });
-        }
+        Loop().Post([this, life = Life()] {
+            if (life.expired()) {
+                return;
+            }
+            if (tray_ != nullptr && !tray_->IsShown() && !shutDown_) {
+                ShowTray();
+            }
+            if (onFirstFrame) {
+                onFirstFrame();
+            }
+        });
     }
 }
 

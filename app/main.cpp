@@ -15,6 +15,7 @@
 #include "tools/virtual-mouse/VirtualMouse.h"
 #include "ui/toolkit/SkinImage.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -160,6 +161,27 @@ bool SaveScreenshot(const fs::path& file) {
     return saved != FALSE;
 }
 
+// The pictures of the main window, the large background first: every picture of the skins
+// folder but the frames of the other windows.
+std::vector<std::string> MainWindowPictures(const fs::path& appDir) {
+    std::vector<std::string> names{"skins/Frame_main.bmp", "skins/mouse/mouse_nr.png",
+                                   "skins/mouse/mouse_nr2.png"};
+    std::error_code error;
+    const fs::path skins = appDir / "skins";
+    for (auto it = fs::recursive_directory_iterator(skins, error);
+         !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+        const fs::path& path = it->path();
+        const std::string name = "skins/" + path.lexically_relative(skins).generic_string();
+        if (!it->is_regular_file() || path.extension() != ".png" ||
+            std::find(names.begin(), names.end(), name) != names.end()) {
+            continue;
+        }
+        names.push_back(name);
+    }
+    names.push_back("skins/Frame_Lighting_Setting.bmp");
+    return names;
+}
+
 gboolean OnSignal(gpointer data) {
     static_cast<CKorvaneDlg*>(data)->Exit();
     return G_SOURCE_CONTINUE;
@@ -196,19 +218,20 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    // Reading the font configuration and the list of image decoders are the slowest parts of
-    // the first picture and the first text; they run beside the display's start-up.
+    // The font configuration and the skin pictures are read beside the display's start-up:
+    // they are the slowest parts of the first frame.
+    const fs::path appDir = options.appDir ? AsFolder(*options.appDir) : DefaultAppDir();
+    const fs::path dataDir = options.dataDir ? AsFolder(*options.dataDir) : DefaultDataDir();
+    SkinImage::SetRoot(appDir);
+    SkinImage::Preload(MainWindowPictures(appDir));
     std::jthread fontWarmUp([] { FcInit(); });
-    std::jthread imageWarmUp([] { g_slist_free(gdk_pixbuf_get_formats()); });
 
     std::unique_ptr<WindowSystem> system = CreateGtkWindowSystem(loop);
     if (system == nullptr) {
         std::fputs("zelkor9: cannot open the display (is DISPLAY set?)\n", stderr);
+        SkinImage::EndPreload();
         return 1;
     }
-    const fs::path appDir = options.appDir ? AsFolder(*options.appDir) : DefaultAppDir();
-    const fs::path dataDir = options.dataDir ? AsFolder(*options.dataDir) : DefaultDataDir();
-    SkinImage::SetRoot(appDir);
 
     std::unique_ptr<PrivateBus> bus;
     std::unique_ptr<vmouse::VirtualMouse> mouse;
@@ -257,6 +280,7 @@ int main(int argc, char** argv) {
             &quitKey, 1, options.quitAfterMs, [&] { dialog.Exit(); }, TimerMode::OneShot);
     }
     dialog.onFirstFrame = [&] {
+        SkinImage::EndPreload(); // what the main window did not take is not needed
         if (options.timing) {
             const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                                 std::chrono::steady_clock::now() - kStart)
@@ -282,6 +306,7 @@ int main(int argc, char** argv) {
     };
 
     const int result = dialog.Run();
+    SkinImage::EndPreload();
     loop.KillTimers(&quitKey);
     g_source_remove(termWatch);
     g_source_remove(intWatch);

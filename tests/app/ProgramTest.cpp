@@ -88,7 +88,16 @@ public:
     ProgramRig(const ProgramRig&) = delete;
     ProgramRig& operator=(const ProgramRig&) = delete;
 
-    bool Start() { return window->Create(); }
+    // Creates the window and lets it paint its first frame, after which a shown window adds
+    // its tray icon.
+    bool Start() {
+        if (!window->Create()) {
+            return false;
+        }
+        screen.PaintPending();
+        loop.RunPending();
+        return true;
+    }
 
     // Runs posted tasks (the readers' reports, device changes) until `done`; false after 5 s
     // of real time.
@@ -365,6 +374,7 @@ TEST(ProgramTray, LeftClickShowsTheHiddenWindowAndExitEndsTheRun) {
 TEST(ProgramTray, ExitWhileAModalDialogIsOpenEndsBothRuns) {
     ProgramRig rig;
     rig.loop.Post([&] {
+        rig.screen.PaintPending(); // the first frame, after which the icon is added
         // A modal dialog of the window (the firmware reset question) is open when the tray's
         // exit comes.
         rig.loop.SetTimer(

@@ -118,7 +118,7 @@ CMainPagesDlg::CMainPagesDlg(WindowSystem& system, MainPagesModel model)
 // --- Building.
 
 void CMainPagesDlg::InitControls(const Rect&) {
-    SetBackground(Image::Load((SkinImage::Root() / "skins/Frame_main.bmp").string()));
+    SetBackground(SkinImage::ReadImage("skins/Frame_main.bmp"));
     panel_.Load("skins/Frame_Lighting_Setting.bmp");
     BuildCommon();
     BuildHeaders();

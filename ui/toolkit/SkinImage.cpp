@@ -3,8 +3,13 @@
 #include "platform/gfx/Canvas.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace zelkor9 {
@@ -14,12 +19,15 @@ namespace {
 // The stretched copies are made once, so the smoother kernel costs nothing per paint.
 constexpr Filter kFilter = Filter::Best;
 
-// The best filter enlarges and shrinks a little with the most care; shrinking to half or less
-// it samples a kernel so wide that one large picture costs several milliseconds, where the
-// good filter's box average looks the same.
+// The best filter gives the smoothest result for the stretches the screen scale makes (at most
+// twice as large, or a little smaller). Far beyond that (a panel frame stretched over a large
+// box, a picture shrunk to half) its kernel costs several milliseconds per picture, where the
+// good filter looks the same.
 Filter FilterFor(Size from, Size to) {
-    const bool halved = to.width * 2 <= from.width && to.height * 2 <= from.height;
-    return halved ? Filter::Good : kFilter;
+    const auto within = [](int source, int target) {
+        return target * 2 > source && target <= source * 2;
+    };
+    return within(from.width, to.width) && within(from.height, to.height) ? kFilter : Filter::Good;
 }
 // Stretched copies kept per picture: its few sizes, and the rows of the fill gauges.
 constexpr size_t kMaxCopies = 24;
@@ -71,7 +79,91 @@ std::unordered_map<std::string, std::weak_ptr<SkinImage::Picture>>& Loaded() {
     return loaded;
 }
 
+// Pictures decoded ahead of their loads on a thread of their own.
+class Preloader {
+public:
+    void Start(std::vector<std::string> paths) {
+        std::lock_guard lock(mutex_);
+        if (thread_.joinable()) {
+            return;
+        }
+        pending_.insert(paths.begin(), paths.end());
+        thread_ = std::jthread([this, paths = std::move(paths)](std::stop_token stop) {
+            for (const std::string& path : paths) {
+                if (stop.stop_requested()) {
+                    break;
+                }
+                Image image = Image::Load(path);
+                std::lock_guard guard(mutex_);
+                if (pending_.erase(path) > 0) {
+                    ready_.emplace(path, std::move(image));
+                }
+                changed_.notify_all();
+            }
+            std::lock_guard guard(mutex_);
+            pending_.clear();
+            changed_.notify_all();
+        });
+    }
+
+    // The preloaded picture of `path`; nothing when it is not one of them.
+    std::optional<Image> Take(const std::string& path) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return !pending_.contains(path); });
+        const auto it = ready_.find(path);
+        if (it == ready_.end()) {
+            return std::nullopt;
+        }
+        Image image = std::move(it->second);
+        ready_.erase(it);
+        return image;
+    }
+
+    void Stop() {
+        thread_ = std::jthread();
+        std::lock_guard lock(mutex_);
+        pending_.clear();
+        ready_.clear();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::unordered_set<std::string> pending_;
+    std::unordered_map<std::string, Image> ready_;
+    std::jthread thread_;
+};
+
+Preloader& Preloaded() {
+    static Preloader preloader;
+    return preloader;
+}
+
+Image ReadPath(const std::string& path) {
+    if (std::optional<Image> preloaded = Preloaded().Take(path)) {
+        return std::move(*preloaded);
+    }
+    return Image::Load(path);
+}
+
 } // namespace
+
+void SkinImage::Preload(std::vector<std::string> names) {
+    std::vector<std::string> paths;
+    paths.reserve(names.size());
+    for (const std::string& name : names) {
+        paths.push_back((RootFolder() / std::filesystem::path(name)).string());
+    }
+    Preloaded().Start(std::move(paths));
+}
+
+void SkinImage::EndPreload() {
+    Preloaded().Stop();
+}
+
+Image SkinImage::ReadImage(std::string_view name) {
+    return ReadPath((RootFolder() / std::filesystem::path(name)).string());
+}
 
 void SkinImage::SetRoot(std::filesystem::path appDir) {
     RootFolder() = std::move(appDir);
@@ -98,7 +190,7 @@ bool SkinImage::Load(std::string_view name) {
         }
     }
     std::erase_if(loaded, [](const auto& entry) { return entry.second.expired(); });
-    Image image = Image::Load(path);
+    Image image = ReadPath(path);
     if (image.IsNull()) {
         picture_.reset();
         return false;

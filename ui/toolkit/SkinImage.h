@@ -4,7 +4,9 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace zelkor9 {
 
@@ -24,6 +26,17 @@ public:
     // The folder the names are relative to (the program's AppDir, which holds skins/).
     static void SetRoot(std::filesystem::path appDir);
     static const std::filesystem::path& Root();
+
+    // Decodes the pictures `names` (relative to the root) on a thread of its own, so that a
+    // window being built finds them ready instead of decoding them one by one. A Load or
+    // ReadImage of one of them takes the decoded picture (waiting for it if the thread has
+    // not reached it yet). Call once, after SetRoot and before the loads; any thread may
+    // build windows meanwhile. EndPreload stops the thread and frees what nobody took.
+    static void Preload(std::vector<std::string> names);
+    static void EndPreload();
+    // The picture `name` (relative to the root), preloaded or decoded now; null when it
+    // cannot be read.
+    static Image ReadImage(std::string_view name);
 
     SkinImage();
     ~SkinImage();
