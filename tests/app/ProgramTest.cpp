@@ -7,6 +7,7 @@
 #include "platform/hid/VirtualHidBackend.h"
 #include "platform/loop/ManualEventLoop.h"
 #include "platform/shell/ScriptedShell.h"
+#include "model/ProfileSettings.h"
 #include "platform/tray/TestTrayIcon.h"
 #include "platform/window/HeadlessWindowSystem.h"
 #include "tests/support/TempDir.h"
@@ -19,6 +20,7 @@
 #include "ui/toolkit/SkinImage.h"
 #include "ui/toolkit/UiState.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -509,6 +511,64 @@ TEST(ProgramFaults, UnwritableDataFolderStillGivesAWorkingWindow) {
     rig.loop.Advance(11'000); // the apply, its progress display, the save that fails
     EXPECT_EQ(rig.userData->settings.CurrentProfile(), 1);
     EXPECT_FALSE(rig.window->SavePending());
+}
+
+} // namespace
+} // namespace zelkor9
+
+namespace zelkor9 {
+namespace {
+
+bool ReceivedText(const std::vector<vm::LogEntry>& commands, std::string_view text) {
+    return std::any_of(commands.begin(), commands.end(),
+                       [&](const vm::LogEntry& entry) { return entry.text == text; });
+}
+
+// The profile chooser's rows choose by list position and tell the mouse to switch; the
+// profile menu's operations run 100 ms after the choice; export and import go through the
+// desktop's file dialogs with the profile file type.
+TEST(ProgramProfiles, ChooserMenuAndFileDialogsRunTheProfileOperations) {
+    ProgramRig rig;
+    ASSERT_TRUE(rig.Start());
+    ASSERT_TRUE(rig.WaitForFirstReport());
+    rig.ClearLog();
+
+    // Row 3 is the second shown profile: profile 1, and the mouse switches to it too.
+    rig.window->SendMessage({CKorvaneDlg::kChooserResult, 2, 3});
+    rig.loop.Advance(20);
+    EXPECT_EQ(rig.userData->settings.CurrentProfile(), 1);
+    EXPECT_TRUE(ReceivedText(rig.Commands(), "select profile 1"));
+
+    // Export of profile 2 from its menu, 100 ms after the choice.
+    const fs::path exported = rig.data.path() / "exported.psf";
+    rig.shell.QueueAnswer({exported});
+    rig.window->SendMessage({CKorvaneDlg::kProfileMenuResult, 2, 1});
+    rig.loop.Advance(99);
+    EXPECT_FALSE(fs::exists(exported));
+    rig.loop.Advance(1);
+    ASSERT_TRUE(fs::exists(exported));
+    ASSERT_EQ(rig.shell.Dialogs().size(), 1u);
+    const FileDialogRequest& request = rig.shell.Dialogs()[0].request;
+    EXPECT_EQ(request.title, ToUtf8(rig.userData->texts.Text(143)));
+    EXPECT_EQ(request.filter, "psf file(*.psf)|*.psf||");
+    EXPECT_EQ(request.defaultExtension, "psf");
+    EXPECT_EQ(request.initialName, ".psf");
+
+    // Import of that file into profile 0 through its menu.
+    rig.shell.QueueAnswer({exported});
+    rig.window->SendMessage({CKorvaneDlg::kProfileMenuResult, 0, 0});
+    rig.loop.Advance(100);
+    EXPECT_EQ(rig.userData->settings.profiles[0], rig.userData->settings.profiles[2]);
+
+    // Deleting the current profile is refused with a warning; another one leaves the tabs.
+    rig.window->SendMessage({CKorvaneDlg::kProfileMenuResult, 1, 3});
+    rig.loop.Advance(100);
+    EXPECT_EQ(rig.window->OpenAttentionCount(), 1);
+    EXPECT_EQ(rig.userData->settings.ShownProfiles().count, 3);
+    rig.window->SendMessage({CKorvaneDlg::kProfileMenuResult, 2, 3});
+    rig.loop.Advance(100);
+    EXPECT_EQ(rig.userData->settings.ShownProfiles().count, 2);
+    EXPECT_FALSE(rig.window->FindControl(2051)->IsDrawn());
 }
 
 } // namespace
