@@ -887,16 +887,20 @@ void CKorvaneDlg::DeleteProfile(int profile) {
     ShowProfile();
 }
 
+FileDialogRequest CKorvaneDlg::ProfileFileRequest(int titleText) const {
+    FileDialogRequest request;
+    request.title = ToUtf8(data_.texts.Text(titleText));
+    request.defaultExtension = kProfileExtension;
+    request.initialName = kProfileInitialName;
+    request.filter = kProfileFilter;
+    return request;
+}
+
 void CKorvaneDlg::ImportProfile(int profile) {
     if (profile < 0 || profile >= kProfileCount) {
         return;
     }
-    FileDialogRequest request;
-    request.title = ToUtf8(data_.texts.Text(kImportTitleText));
-    request.defaultExtension = kProfileExtension;
-    request.initialName = kProfileInitialName;
-    request.filter = kProfileFilter;
-    const auto path = shell_.OpenFileDialog(request);
+    const auto path = shell_.OpenFileDialog(ProfileFileRequest(kImportTitleText));
     if (!path) {
         return;
     }
@@ -917,12 +921,7 @@ void CKorvaneDlg::ExportProfile(int profile) {
     if (profile < 0 || profile >= kProfileCount) {
         return;
     }
-    FileDialogRequest request;
-    request.title = ToUtf8(data_.texts.Text(kExportTitleText));
-    request.defaultExtension = kProfileExtension;
-    request.initialName = kProfileInitialName;
-    request.filter = kProfileFilter;
-    const auto path = shell_.SaveFileDialog(request);
+    const auto path = shell_.SaveFileDialog(ProfileFileRequest(kExportTitleText));
     if (path) {
         data_.settings.ExportProfile(profile, *path);
     }

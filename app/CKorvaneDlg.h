@@ -3,6 +3,7 @@
 #include "app/COSDDialog.h"
 #include "device/DeviceHost.h"
 #include "device/DeviceLink.h"
+#include "platform/shell/Shell.h"
 #include "platform/tray/TrayIcon.h"
 #include "ui/pages/CMainPagesDlg.h"
 
@@ -17,7 +18,6 @@ namespace zelkor9 {
 
 class CAttentionDlg;
 class HidBackend;
-class Shell;
 struct UserData;
 
 // What the main window works with besides the window system. Everything must outlive it.
@@ -192,6 +192,8 @@ private:
     void EditProfile(int profile);
     void ImportProfile(int profile);
     void ExportProfile(int profile);
+    // The file dialog of a profile file, titled with language text `titleText`.
+    FileDialogRequest ProfileFileRequest(int titleText) const;
     void DeleteProfile(int profile);
     void ShowModalAttention(int message);
 

@@ -7,6 +7,7 @@
 // a few seconds of virtual time. Nothing may crash (the sanitizers watch memory), and the
 // window's state must stay within its bounds after every step.
 #include "app/CKorvaneDlg.h"
+#include "fuzz/FuzzEvents.h"
 #include "fuzz/FuzzFiles.h"
 #include "model/UserData.h"
 #include "platform/hid/VirtualHidBackend.h"
@@ -98,22 +99,6 @@ void WriteUtf16File(const fs::path& path, std::string_view text) {
     fuzz::WriteFile(path, bytes.data(), bytes.size());
 }
 
-class Bytes {
-public:
-    Bytes(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-    bool Empty() const { return pos_ >= size_; }
-    uint8_t Next() { return Empty() ? 0 : data_[pos_++]; }
-    uint16_t Next16() {
-        const uint8_t low = Next();
-        return static_cast<uint16_t>(low | (Next() << 8));
-    }
-
-private:
-    const uint8_t* data_;
-    size_t size_;
-    size_t pos_ = 0;
-};
-
 class Harness {
 public:
     Harness(const uint8_t* data, size_t size)
@@ -168,7 +153,7 @@ public:
             Step(false);
             Check();
         }
-        ReleaseButtons();
+        buttons_.ReleaseAll();
         loop_.RunPending();
         loop_.Advance(CKorvaneDlg::kHideMs + 1);
         Check();
@@ -248,24 +233,24 @@ private:
             break;
         case 1:
             screen_.MoveMouse(PickPoint());
-            Press(MouseButton::Left);
+            buttons_.Press(MouseButton::Left);
             break;
         case 2:
-            Release(MouseButton::Left);
+            buttons_.Release(MouseButton::Left);
             break;
         case 3:
         case 4:
-            if (!left_ && !right_) {
+            if (!buttons_.LeftDown() && !buttons_.RightDown()) {
                 screen_.Click(PickPoint());
             }
             break;
         case 5:
-            if (!left_ && !right_) {
+            if (!buttons_.LeftDown() && !buttons_.RightDown()) {
                 screen_.DoubleClick(PickPoint());
             }
             break;
         case 6:
-            if (!left_ && !right_) {
+            if (!buttons_.LeftDown() && !buttons_.RightDown()) {
                 screen_.Click(PickPoint(), MouseButton::Right);
             }
             break;
@@ -312,25 +297,6 @@ private:
             }
             break;
         }
-    }
-
-    void Press(MouseButton button) {
-        bool& down = button == MouseButton::Left ? left_ : right_;
-        if (!down) {
-            down = true;
-            screen_.Press(button);
-        }
-    }
-    void Release(MouseButton button) {
-        bool& down = button == MouseButton::Left ? left_ : right_;
-        if (down) {
-            down = false;
-            screen_.Release(button);
-        }
-    }
-    void ReleaseButtons() {
-        Release(MouseButton::Left);
-        Release(MouseButton::Right);
     }
 
     void PressKey() {
@@ -545,7 +511,7 @@ private:
         }
     }
 
-    Bytes bytes_;
+    fuzz::Bytes bytes_;
     fs::path dataDir_;
     fs::path busDir_;
     ManualEventLoop loop_;
@@ -556,8 +522,7 @@ private:
     std::unique_ptr<UserData> userData_;
     std::unique_ptr<CKorvaneDlg> window_;
     std::unique_ptr<TestTrayIcon> tray_;
-    bool left_ = false;
-    bool right_ = false;
+    fuzz::MouseButtons buttons_{screen_};
     uint64_t modalRunsSeen_ = 0;
     int injectBudget_ = 0;
     int injectDepth_ = 0;

@@ -5,6 +5,7 @@
 // removing the hot control or the one reporting, or hiding a page. Nothing may crash (the
 // sanitizers watch memory), and once every button is up again no window may hold the mouse
 // capture, nor the dialog think a button is held.
+#include "fuzz/FuzzEvents.h"
 #include "platform/loop/ManualEventLoop.h"
 #include "platform/window/HeadlessWindowSystem.h"
 #include "text/TextTable.h"
@@ -53,18 +54,6 @@ bool Tracing() {
 void Fail(const char* what) {
     std::fprintf(stderr, "ui_events: %s after every button went up\n", what);
 }
-
-class Bytes {
-public:
-    Bytes(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-    bool Empty() const { return pos_ >= size_; }
-    uint8_t Next() { return Empty() ? 0 : data_[pos_++]; }
-
-private:
-    const uint8_t* data_;
-    size_t size_;
-    size_t pos_ = 0;
-};
 
 // What a handler does on the next notification or popup message.
 enum class Reaction : uint8_t {
@@ -130,7 +119,7 @@ public:
                 Step(dialog);
             }
             // Every button up, everything queued done.
-            ReleaseAll();
+            buttons_.ReleaseAll();
             loop_.RunPending();
             loop_.Advance(100);
             Check(dialog);
@@ -141,7 +130,7 @@ public:
     }
 
     Reaction TakeReaction() { return std::exchange(reaction_, Reaction::None); }
-    Bytes& Input() { return bytes_; }
+    fuzz::Bytes& Input() { return bytes_; }
     TextTable& Texts() { return texts_; }
 
     // A modal dialog over `parent`; a timer feeds it input from the bytes, then ends it.
@@ -195,8 +184,8 @@ private:
         const uint8_t op = bytes_.Next();
         if (Tracing()) {
             std::fprintf(stderr, "op %d depth %d left %d right %d dialog down %d capture %d\n",
-                         op % 16, dialog.Depth(), left_, right_, dialog.ButtonDown(),
-                         dialog.HoldsCapture());
+                         op % 16, dialog.Depth(), buttons_.LeftDown(), buttons_.RightDown(),
+                         dialog.ButtonDown(), dialog.HoldsCapture());
         }
         switch (op % 16) {
         case 0:
@@ -204,19 +193,19 @@ private:
             screen_.MoveMouse(PointNear(dialog, op % 2 == 1));
             break;
         case 2:
-            Press(MouseButton::Left);
+            buttons_.Press(MouseButton::Left);
             break;
         case 3:
-            Release(MouseButton::Left);
+            buttons_.Release(MouseButton::Left);
             break;
         case 4:
-            Press(MouseButton::Right);
+            buttons_.Press(MouseButton::Right);
             break;
         case 5:
-            Release(MouseButton::Right);
+            buttons_.Release(MouseButton::Right);
             break;
         case 6:
-            if (!left_ && !right_) {
+            if (!buttons_.LeftDown() && !buttons_.RightDown()) {
                 screen_.DoubleClick(PointNear(dialog, (op & 0x80) != 0));
             }
             break;
@@ -258,25 +247,6 @@ private:
         }
     }
 
-    void Press(MouseButton button) {
-        bool& down = button == MouseButton::Left ? left_ : right_;
-        if (!down) {
-            down = true;
-            screen_.Press(button);
-        }
-    }
-    void Release(MouseButton button) {
-        bool& down = button == MouseButton::Left ? left_ : right_;
-        if (down) {
-            down = false;
-            screen_.Release(button);
-        }
-    }
-    void ReleaseAll() {
-        Release(MouseButton::Left);
-        Release(MouseButton::Right);
-    }
-
     void Check(FuzzDlg& dialog) {
         if (Window* window = dialog.GetWindow(); window != nullptr && window->HasCapture()) {
             Fail("the dialog holds the capture");
@@ -295,11 +265,10 @@ private:
 
     ManualEventLoop loop_;
     HeadlessWindowSystem screen_{loop_};
-    Bytes bytes_;
+    fuzz::Bytes bytes_;
     TextTable texts_;
     Reaction reaction_ = Reaction::None;
-    bool left_ = false;
-    bool right_ = false;
+    fuzz::MouseButtons buttons_{screen_};
 };
 
 void FuzzDlg::InitControls(const Rect&) {

@@ -4,6 +4,7 @@
 #include "platform/loop/GLibEventLoop.h"
 #include "platform/window/GtkWindowSystem.h"
 #include "tests/platform/GfxPrinters.h"
+#include "tests/support/Processes.h"
 #include "tests/support/TempDir.h"
 
 #include <csignal>
@@ -27,20 +28,7 @@ constexpr Rgb kRed{255, 0, 0};
 constexpr Rgb kGreen{0, 200, 0};
 constexpr Rgb kBlack{0, 0, 0};
 
-std::string FindProgram(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
-    size_t start = 0;
-    while (start <= dirs.size()) {
-        const size_t end = std::min(dirs.find(':', start), dirs.size());
-        const std::string candidate = dirs.substr(start, end - start) + "/" + name;
-        if (::access(candidate.c_str(), X_OK) == 0) {
-            return candidate;
-        }
-        start = end + 1;
-    }
-    return {};
-}
+using test::FindProgram;
 
 // One X server for the whole test program, on a display number it picks itself. It ends
 // with the test program (it is told to when its parent dies), so GTK's connection never

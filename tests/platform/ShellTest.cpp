@@ -6,6 +6,7 @@
 #include "platform/shell/MouseSettings.h"
 #include "platform/shell/OpenTarget.h"
 #include "platform/shell/ScriptedShell.h"
+#include "tests/support/Processes.h"
 #include "tests/support/TempDir.h"
 
 #include <chrono>
@@ -286,20 +287,7 @@ TEST(ScriptedShell, AnswersFromItsQueueByTheSameRules) {
 
 // ---- GTK's file chooser on a private X server.
 
-std::string FindProgram(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
-    size_t start = 0;
-    while (start <= dirs.size()) {
-        const size_t end = std::min(dirs.find(':', start), dirs.size());
-        const std::string candidate = dirs.substr(start, end - start) + "/" + name;
-        if (::access(candidate.c_str(), X_OK) == 0) {
-            return candidate;
-        }
-        start = end + 1;
-    }
-    return {};
-}
+using test::FindProgram;
 
 // One X server for the test program, ending with it; GTK on it, kept away from the user's
 // files and from desktop services.

@@ -3,6 +3,7 @@
 // cases are skipped where Xvfb, trayer or the extension is missing.
 #include "platform/tray/GtkTrayIcon.h"
 #include "platform/tray/TestTrayIcon.h"
+#include "tests/support/Processes.h"
 #include "tests/support/TempDir.h"
 
 #include <chrono>
@@ -107,20 +108,7 @@ TEST(TestTrayIcon, WithoutHostNothingCanBeClickedAndChangesAreReported) {
 
 // ---- The GTK backend.
 
-std::string FindProgram(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
-    size_t start = 0;
-    while (start <= dirs.size()) {
-        const size_t end = std::min(dirs.find(':', start), dirs.size());
-        const std::string candidate = dirs.substr(start, end - start) + "/" + name;
-        if (::access(candidate.c_str(), X_OK) == 0) {
-            return candidate;
-        }
-        start = end + 1;
-    }
-    return {};
-}
+using test::FindProgram;
 
 pid_t Spawn(const std::vector<std::string>& args) {
     std::vector<char*> argv;
