@@ -301,11 +301,28 @@ void CKorvaneDlg::RegisterPresence() {
         osd_.reset();
     }
     const std::weak_ptr<int> life = Life();
-    link_->Transport().WatchDevices([this, life](const HidChange& change) {
+    const bool watching = link_->Transport().WatchDevices([this, life](const HidChange& change) {
         if (!life.expired()) {
             OnDeviceChange(change.kind == HidChange::Kind::Arrival);
         }
     });
+    if (!watching) {
+        // Without notifications (no device manager running) the window looks for itself.
+        Loop().SetTimer(this, kDevicePollTimer, kDevicePollMs, [this] { PollDevices(); });
+    }
+}
+
+void CKorvaneDlg::PollDevices() {
+    HidTransport& transport = link_->Transport();
+    const bool before = transport.AnyPresent();
+    ScanDevices();
+    if (transport.AnyPresent() && noMouse_) {
+        noMouse_ = false;
+        ShowProfile();
+    }
+    if (before && !transport.AnyPresent()) {
+        LostLastLink();
+    }
 }
 
 void CKorvaneDlg::ScanDevices() {
@@ -332,9 +349,12 @@ void CKorvaneDlg::OnDeviceChange(bool arrival) {
         return;
     }
     ScanDevices();
-    if (transport.AnyPresent()) {
-        return;
+    if (!transport.AnyPresent()) {
+        LostLastLink();
     }
+}
+
+void CKorvaneDlg::LostLastLink() {
     noMouse_ = true;
     windowShown_ = false;
     HideWindow();

@@ -58,6 +58,9 @@ public:
     static constexpr unsigned kBatteryMs = 1000;
     static constexpr unsigned kBluetoothLostTimer = 120;
     static constexpr unsigned kBluetoothLostMs = 300;
+    // Looking for the mouse where the system gives no device notifications.
+    static constexpr unsigned kDevicePollTimer = 130;
+    static constexpr unsigned kDevicePollMs = 2000;
 
     // Messages.
     static constexpr unsigned kShowMessage = 2999;   // a second start asks to be shown
@@ -164,6 +167,8 @@ private:
     // Device presence.
     void RegisterPresence();
     void ScanDevices();
+    void PollDevices();
+    void LostLastLink();
     void AfterScan();
     void ShowIdentity(bool online);
     void OnOfflineTimer();

@@ -42,6 +42,20 @@ struct RigOptions {
     bool mouseOn = true;
     bool plugged = true;
     const char* needPassword = nullptr; // written into config.ini before the start
+    bool notifications = true;          // the system tells of devices arriving and going
+};
+
+// The virtual bus without its device notifications, as a system without a device manager.
+class UnwatchedBackend final : public HidBackend {
+public:
+    explicit UnwatchedBackend(VirtualHidOptions options) : inner_(std::move(options)) {}
+    std::vector<HidInterfaceInfo> Enumerate() override { return inner_.Enumerate(); }
+    HidHandle Open(std::string_view path) override { return inner_.Open(path); }
+    bool Accepts(std::string_view path) const override { return inner_.Accepts(path); }
+    std::unique_ptr<HidWatch> Watch(HidChangeCallback) override { return nullptr; }
+
+private:
+    VirtualHidBackend inner_;
 };
 
 // The program as main() puts it together, with test backends.
@@ -72,7 +86,11 @@ public:
         }
         VirtualHidOptions hid;
         hid.busDir = bus.path();
-        backend = std::make_unique<VirtualHidBackend>(hid);
+        if (options.notifications) {
+            backend = std::make_unique<VirtualHidBackend>(hid);
+        } else {
+            backend = std::make_unique<UnwatchedBackend>(hid);
+        }
         userData = std::make_unique<UserData>(fs::path(ZELKOR9_APP_DIR) / "", dataDir / "");
         window = std::make_unique<CKorvaneDlg>(screen,
                                                ProgramServices{*userData, *backend, shell, u"EN"});
@@ -165,7 +183,7 @@ public:
     HeadlessWindowSystem screen{loop};
     ScriptedShell shell;
     std::unique_ptr<vm::VirtualMouse> mouse;
-    std::unique_ptr<VirtualHidBackend> backend;
+    std::unique_ptr<HidBackend> backend;
     std::unique_ptr<UserData> userData;
     std::unique_ptr<CKorvaneDlg> window;
     std::unique_ptr<TestTrayIcon> tray;
@@ -253,6 +271,24 @@ TEST(ProgramLifecycle, UnplugHidesTheWindowWithAnAttentionAndReplugBringsItBack)
     EXPECT_FALSE(rig.window->NoMouse());
     EXPECT_EQ(rig.window->OpenAttentionCount(), 0);
     EXPECT_TRUE(rig.window->FindControl(3410)->IsDrawn());
+}
+
+// Where the system says nothing of devices coming and going, the window looks every 2 s.
+TEST(ProgramLifecycle, WithoutDeviceNotificationsTheWindowLooksForTheMouseItself) {
+    RigOptions options;
+    options.notifications = false;
+    ProgramRig rig(options);
+    ASSERT_TRUE(rig.Start());
+    ASSERT_TRUE(rig.Visible());
+    rig.mouse->Unplug(vm::MouseLink::Receiver);
+    rig.Settle();
+    rig.loop.Advance(2000);
+    EXPECT_FALSE(rig.window->WindowShown());
+    EXPECT_FALSE(rig.Visible());
+    ASSERT_EQ(rig.mouse->Plug(vm::MouseLink::Receiver), 0);
+    rig.loop.Advance(2000);
+    EXPECT_TRUE(rig.window->WindowShown());
+    EXPECT_TRUE(rig.Visible());
 }
 
 TEST(ProgramLifecycle, CableBesideTheReceiverTakesTheStatusImageUntilItIsPulled) {
