@@ -13,6 +13,7 @@
 #include "ui/pages/CComboProfilePopup.h"
 #include "ui/pages/CEditProfileDlg.h"
 #include "ui/pages/CFirmwareResetDlg.h"
+#include "ui/pages/CMacroManagerDlg.h"
 #include "ui/pages/CParingDlg.h"
 #include "ui/pages/CProfileRKeyPopup.h"
 #include "ui/pages/CProgressBarDlg.h"
@@ -61,7 +62,6 @@ constexpr int kNoLeftClickText = 151;
 constexpr int kNoMouseText = 155;
 constexpr int kImportTitleText = 142;
 constexpr int kExportTitleText = 143;
-constexpr int kMacroManagerText = 8;
 
 constexpr const char* kProfileExtension = "psf";
 constexpr const char* kProfileInitialName = ".psf";
@@ -615,12 +615,6 @@ int CKorvaneDlg::OpenAttentionCount() const {
                       [](const OpenAttention& open) { return open.dialog->IsOpen(); }));
 }
 
-void CKorvaneDlg::ShowModalAttention(int message) {
-    CAttentionDlg attention(System(), data_.texts, data_.texts.Text(kAttentionFirstText),
-                            data_.texts.Text(message), this);
-    attention.DoModal();
-}
-
 void CKorvaneDlg::ShowProgress(int text) {
     CProgressBarDlg progress(System(), data_.texts, data_.texts.Text(text), std::u16string(), this);
     progress.DoModal();
@@ -765,9 +759,8 @@ void CKorvaneDlg::OnFactoryResetButton() {
 }
 
 void CKorvaneDlg::OnMacroManagerButton() {
-    // The macro manager is not part of this window yet: the button says so, and what follows
-    // a manager run (the library read again, macro buttons rewritten) already happens.
-    ShowModalAttention(kMacroManagerText);
+    CMacroManagerDlg manager(System(), data_.texts, this);
+    manager.DoModal();
     data_.library = MacroLibrary();
     LoadMainLibrary(data_.dataDir, data_.library);
     const ProfileSettings& profile = data_.settings.Current();

@@ -200,7 +200,6 @@ private:
     // The file dialog of a profile file, titled with language text `titleText`.
     FileDialogRequest ProfileFileRequest(int titleText) const;
     void DeleteProfile(int profile);
-    void ShowModalAttention(int message);
 
     // Buttons.
     void OnApplyButton();

@@ -3,13 +3,14 @@
 // display and the tray. The mouse lives in-process on a private virtual bus, the screen is the
 // headless window system and the loop's clock is virtual, so a 10 s save costs nothing.
 #include "app/CKorvaneDlg.h"
+#include "model/ProfileSettings.h"
 #include "model/UserData.h"
 #include "platform/hid/VirtualHidBackend.h"
 #include "platform/loop/ManualEventLoop.h"
 #include "platform/shell/ScriptedShell.h"
-#include "model/ProfileSettings.h"
 #include "platform/tray/TestTrayIcon.h"
 #include "platform/window/HeadlessWindowSystem.h"
+#include "platform/window/VirtualKeys.h"
 #include "tests/support/TempDir.h"
 #include "text/TextTable.h"
 #include "text/Utf.h"
@@ -605,6 +606,32 @@ TEST(ProgramProfiles, ChooserMenuAndFileDialogsRunTheProfileOperations) {
     rig.loop.Advance(100);
     EXPECT_EQ(rig.userData->settings.ShownProfiles().count, 2);
     EXPECT_FALSE(rig.window->FindControl(2051)->IsDrawn());
+}
+
+} // namespace
+} // namespace zelkor9
+
+namespace zelkor9 {
+namespace {
+
+// The macro manager opens over the window; once it has closed the library is read again.
+TEST(ProgramProfiles, MacroManagerButtonOpensTheManagerModally) {
+    ProgramRig rig;
+    ASSERT_TRUE(rig.Start());
+    size_t windowsWhileOpen = 0;
+    bool mainEnabled = true;
+    rig.loop.SetTimer(
+        &rig, 1, 50,
+        [&] {
+            windowsWhileOpen = rig.screen.Stack().size();
+            mainEnabled = rig.window->GetWindow()->IsEnabled();
+            rig.screen.KeyDown(vk::kEscape);
+        },
+        TimerMode::OneShot);
+    rig.ClickControl(2062);
+    EXPECT_GE(windowsWhileOpen, 2u);
+    EXPECT_FALSE(mainEnabled);
+    EXPECT_TRUE(rig.window->GetWindow()->IsEnabled());
 }
 
 } // namespace
