@@ -39,52 +39,11 @@ public:
         static XServer server;
         return server;
     }
-    bool Ready() const { return !display_.empty(); }
+    bool Ready() const { return ready_; }
 
 private:
-    XServer() {
-        const std::string xvfb = FindProgram("Xvfb");
-        if (xvfb.empty()) {
-            return;
-        }
-        int fds[2];
-        if (::pipe(fds) != 0) {
-            return;
-        }
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-            ::close(fds[0]);
-            const int devnull = ::open("/dev/null", O_WRONLY);
-            ::dup2(devnull, STDERR_FILENO);
-            ::dup2(devnull, STDOUT_FILENO);
-            const std::string fd = std::to_string(fds[1]);
-            ::execl(xvfb.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-nolisten", "tcp",
-                    "-br", "-screen", "0", "1920x1080x24", static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(fds[1]);
-        if (pid < 0) {
-            ::close(fds[0]);
-            return;
-        }
-        // Xvfb writes its display number once it accepts connections.
-        std::string number;
-        pollfd wait{fds[0], POLLIN, 0};
-        while (::poll(&wait, 1, 5000) > 0) {
-            char c = 0;
-            if (::read(fds[0], &c, 1) != 1 || c == '\n') {
-                break;
-            }
-            number.push_back(c);
-        }
-        ::close(fds[0]);
-        if (!number.empty()) {
-            display_ = ":" + number;
-            ::setenv("DISPLAY", display_.c_str(), 1);
-        }
-    }
-    std::string display_;
+    XServer() : ready_(test::StartPrivateXServer(1920, 1080)) {}
+    bool ready_;
 };
 
 // Fills its window with one colour and a red square at (10,10)-(30,30).

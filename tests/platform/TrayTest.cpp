@@ -131,38 +131,9 @@ class XServer {
 public:
     static bool Start() {
         static const bool ready = [] {
-            const std::string xvfb = FindProgram("Xvfb");
-            int fds[2];
-            if (xvfb.empty() || ::pipe(fds) != 0) {
+            if (!test::StartPrivateXServer(1280, 800)) {
                 return false;
             }
-            const pid_t pid = ::fork();
-            if (pid == 0) {
-                ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-                ::close(fds[0]);
-                const int devnull = ::open("/dev/null", O_WRONLY);
-                ::dup2(devnull, STDERR_FILENO);
-                ::dup2(devnull, STDOUT_FILENO);
-                const std::string fd = std::to_string(fds[1]);
-                ::execl(xvfb.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-nolisten",
-                        "tcp", "-screen", "0", "1280x800x24", static_cast<char*>(nullptr));
-                ::_exit(127);
-            }
-            ::close(fds[1]);
-            std::string number;
-            pollfd wait{fds[0], POLLIN, 0};
-            while (pid > 0 && ::poll(&wait, 1, 5000) > 0) {
-                char c = 0;
-                if (::read(fds[0], &c, 1) != 1 || c == '\n') {
-                    break;
-                }
-                number.push_back(c);
-            }
-            ::close(fds[0]);
-            if (number.empty()) {
-                return false;
-            }
-            ::setenv("DISPLAY", (":" + number).c_str(), 1);
             ::setenv("NO_AT_BRIDGE", "1", 1);
             gdk_set_allowed_backends("x11");
             return gtk_init_check(nullptr, nullptr) != FALSE;

@@ -179,7 +179,7 @@ bool XvfbServer::Start(int width, int height) {
         const std::string fd = std::to_string(fds[1]);
         const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
         ::execl(xvfb.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-nolisten", "tcp",
-                "-screen", "0", screen.c_str(), static_cast<char*>(nullptr));
+                "-br", "-screen", "0", screen.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
     ::close(fds[1]);
@@ -203,6 +203,13 @@ bool XvfbServer::Start(int width, int height) {
     ::setenv("DISPLAY", display_.c_str(), 1);
     serverPid_ = pid;
     return true;
+}
+
+bool StartPrivateXServer(int width, int height) {
+    // Never destroyed: the server goes when the test program ends (it is told to when its
+    // parent dies), after every connection to it.
+    static const bool ready = (new XvfbServer)->Start(width, height);
+    return ready;
 }
 
 XvfbServer::~XvfbServer() {

@@ -58,4 +58,9 @@ private:
     std::string display_;
 };
 
+// One private X server for the whole test program, started on the first call (later calls
+// report how that went and ignore the size): DISPLAY points at it from then on. It ends with
+// the test program, never before, so that no connection to it outlives it.
+bool StartPrivateXServer(int width, int height);
+
 } // namespace zelkor9::test
