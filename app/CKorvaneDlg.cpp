@@ -25,6 +25,7 @@
 #include "ui/toolkit/UiState.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <filesystem>
 
@@ -498,30 +499,30 @@ void CKorvaneDlg::OnBluetoothLost() {
 // Timers
 
 void CKorvaneDlg::SetOneShot(unsigned id, unsigned ms) {
-    TimerCallback callback;
-    switch (id) {
-    case kNoLeftClickTimer:
-        callback = [this] { ShowAttention(kNoLeftClickText); };
-        break;
-    case kApplyTimer:
-        callback = [this] { OnApplyTimer(); };
-        break;
-    case kProfileOpTimer:
-        callback = [this] { RunProfileOp(); };
-        break;
-    case kSaveTimer:
-        callback = [this] { OnSaveTimer(); };
-        break;
-    case kOfflineTimer:
-        callback = [this] { OnOfflineTimer(); };
-        break;
-    case kBluetoothLostTimer:
-        callback = [this] { OnBluetoothLost(); };
-        break;
-    default:
-        return;
+    struct OneShot {
+        unsigned id;
+        void (CKorvaneDlg::*handler)();
+    };
+    static constexpr std::array<OneShot, 6> kOneShots{{
+        {kNoLeftClickTimer, &CKorvaneDlg::OnNoLeftClickTimer},
+        {kApplyTimer, &CKorvaneDlg::OnApplyTimer},
+        {kProfileOpTimer, &CKorvaneDlg::RunProfileOp},
+        {kSaveTimer, &CKorvaneDlg::OnSaveTimer},
+        {kOfflineTimer, &CKorvaneDlg::OnOfflineTimer},
+        {kBluetoothLostTimer, &CKorvaneDlg::OnBluetoothLost},
+    }};
+    for (const OneShot& timer : kOneShots) {
+        if (timer.id == id) {
+            Loop().SetTimer(
+                this, id, ms, [this, handler = timer.handler] { (this->*handler)(); },
+                TimerMode::OneShot);
+            return;
+        }
     }
-    Loop().SetTimer(this, id, ms, std::move(callback), TimerMode::OneShot);
+}
+
+void CKorvaneDlg::OnNoLeftClickTimer() {
+    ShowAttention(kNoLeftClickText);
 }
 
 void CKorvaneDlg::StartTimer(unsigned id, unsigned ms) {

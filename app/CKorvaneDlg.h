@@ -183,6 +183,7 @@ private:
 
     // Timers.
     void SetOneShot(unsigned id, unsigned ms);
+    void OnNoLeftClickTimer();
     void OnApplyTimer();
     void OnSaveTimer();
     void SaveEverything();
