@@ -15,6 +15,7 @@
 #include "text/TextTable.h"
 #include "text/Utf.h"
 #include "tools/virtual-mouse/VirtualMouse.h"
+#include "ui/toolkit/CBattery.h"
 #include "ui/toolkit/CCheckButton.h"
 #include "ui/toolkit/CStaticImage.h"
 #include "ui/toolkit/OpenDialogTable.h"
@@ -632,6 +633,53 @@ TEST(ProgramProfiles, MacroManagerButtonOpensTheManagerModally) {
     EXPECT_GE(windowsWhileOpen, 2u);
     EXPECT_FALSE(mainEnabled);
     EXPECT_TRUE(rig.window->GetWindow()->IsEnabled());
+}
+
+} // namespace
+} // namespace zelkor9
+
+namespace zelkor9 {
+namespace {
+
+// The battery display follows the mouse's reports once a second: a level above 100 is a lie
+// shown as 0 %, and while charging the gauge animates instead of showing a percentage.
+TEST(ProgramLifecycle, BatteryDisplayFollowsTheReportedLevelAndChargeState) {
+    struct Case {
+        uint8_t level;
+        vm::ChargeState charge;
+        const char16_t* text;
+        bool textShown;
+        int mode;
+    };
+    ProgramRig rig;
+    ASSERT_TRUE(rig.Start());
+    ASSERT_TRUE(rig.WaitForFirstReport());
+    for (const Case c : {Case{255, vm::ChargeState::Discharging, u"0%", true, 0},
+                         Case{40, vm::ChargeState::Charging, u"40%", false, 1},
+                         Case{100, vm::ChargeState::Full, u"100%", true, 2},
+                         Case{7, vm::ChargeState::Discharging, u"7%", true, 0}}) {
+        SCOPED_TRACE(int{c.level});
+        rig.mouse->Change([&](vm::MouseFirmware& firmware) {
+            firmware.SetCharge(c.charge);
+            firmware.SetBattery(c.level);
+        });
+        ASSERT_TRUE(rig.PumpUntil([&] {
+            const StatusFields& status = rig.window->Link().Status();
+            const uint8_t kept = c.level > 100 ? 0 : c.level;
+            return status.chargeState == static_cast<uint8_t>(c.charge) &&
+                   status.batteryLevel == kept;
+        }));
+        rig.loop.Advance(1000);
+        const auto* gauge = rig.window->Find<CBattery>(3406);
+        ASSERT_NE(gauge, nullptr);
+        EXPECT_EQ(gauge->Mode(), c.mode);
+        const CControlBase* text = rig.window->FindControl(3405);
+        EXPECT_EQ(text->IsDrawn(), c.textShown);
+        if (c.textShown) {
+            EXPECT_EQ(text->GetText(), c.text);
+        }
+    }
+    EXPECT_EQ(rig.window->Link().Status().batteryLevel, 7);
 }
 
 } // namespace
