@@ -73,13 +73,15 @@ struct PointerSlider {
     unsigned slider;
     unsigned value;
     int steps;
-    const char16_t* caption;
+    int caption; // language text
 };
 constexpr std::array<PointerSlider, 3> kPointerSliders{{
-    {2043, 3130, 11, u"Pointer speed"},
-    {2041, 3131, 10, u"Scroll speed"},
-    {2044, 3132, 11, u"Double-click speed"},
+    {2043, 3130, 11, 300},
+    {2041, 3131, 10, 301},
+    {2044, 3132, 11, 302},
 }};
+constexpr int kAccelerationText = 303;
+constexpr int kMouseSettingsText = 306;
 
 constexpr unsigned kDebounceSlider = 3530;
 constexpr unsigned kDebounceText = 3532;
@@ -441,7 +443,8 @@ void CMainPagesDlg::BuildPointerPage() {
     for (std::size_t i = 0; i < kPointerSliders.size(); ++i) {
         const PointerSlider& s = kPointerSliders[i];
         const int y = 8 + 26 * static_cast<int>(i);
-        Put<CStaticText>(g, 0, D(12, y, 110, 19), kTextDim, kLeft, u"")->SetDisplayText(s.caption);
+        Put<CStaticText>(g, 0, D(12, y, 110, 19), kTextDim, kLeft, u"")
+            ->SetDisplayText(Text(s.caption));
         Put<CStaticImage>(g, 0, D(122, y + 9, 100, 4), u"")->LoadImage("skins/Slider_bar2.png");
         PutSlider(g, s.slider, 122, y + 4, 100, s.steps);
         Put<CStaticText>(g, s.value, D(228, y, 28, 19), kTextGrey, kLeft, u"");
@@ -449,22 +452,21 @@ void CMainPagesDlg::BuildPointerPage() {
     Put<CCheckButton>(g, 2030, D(14, 90, 11, 11), u"", kLeft)
         ->LoadImages("skins/check_nr.png", "skins/check_ov.png", "skins/check_dn.png");
     Put<CStaticText>(g, 0, D(32, 86, 220, 19), kTextGrey, kLeft, u"")
-        ->SetDisplayText(u"Acceleration");
+        ->SetDisplayText(Text(kAccelerationText));
     struct WheelMode {
         unsigned id;
         int x;
-        const char16_t* caption;
+        int caption; // language text
     };
-    constexpr std::array<WheelMode, 2> kWheelModes{
-        {{2009, 12, u"Scroll by lines"}, {2010, 136, u"Scroll by page"}}};
+    constexpr std::array<WheelMode, 2> kWheelModes{{{2009, 12, 304}, {2010, 136, 305}}};
     for (const WheelMode& mode : kWheelModes) {
         Put<CRadioButton>(g, mode.id, D(mode.x, 112, 15, 15), u"")
             ->LoadImages("skins/radio_nr.png", "skins/radio_ov.png", "skins/radio_dn.png");
         Put<CStaticText>(g, 0, D(mode.x + 20, 110, 104, 19), kTextGrey, kLeft, u"")
-            ->SetDisplayText(mode.caption);
+            ->SetDisplayText(Text(mode.caption));
     }
     auto* desktop =
-        Put<CImageButton>(g, 3330, D(56, 136, 150, 20), u"Desktop mouse settings", kCentre);
+        Put<CImageButton>(g, 3330, D(56, 136, 150, 20), Text(kMouseSettingsText), kCentre);
     desktop->LoadImages("skins/button2_nr.png", "skins/button2_ov.png");
 }
 
