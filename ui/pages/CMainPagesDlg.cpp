@@ -22,6 +22,7 @@
 #include "ui/toolkit/CStaticText.h"
 #include "ui/toolkit/CTabControl.h"
 #include "ui/toolkit/CVerticalSliderControl.h"
+#include "ui/toolkit/ControlPainter.h"
 #include "ui/toolkit/UiState.h"
 
 #include <algorithm>
@@ -92,6 +93,20 @@ Rect R(int x, int y, int width, int height) {
 Rect D(int x, int y, int width, int height) {
     return {x, y, x + width, y + height};
 }
+// Gives a single-line caption the largest font of `largest` down to `smallest` design pixels
+// in which it shows whole.
+void FitCaption(CImageButton& button, int largest, int smallest) {
+    for (int height = largest; height >= smallest; --height) {
+        button.SetFont(Scaled(height), ControlFontFace);
+        TextLayout layout;
+        layout.Set(button.Caption(), button.GetFont(), button.GetBounds(),
+                   button.TextFormat() | ControlPainter::kSingleLine, button.Margins());
+        if (!layout.IsEllipsized()) {
+            return;
+        }
+    }
+}
+
 // The number badge of button `n` (1 to 16).
 std::string Serial(int n) {
     char name[48];
@@ -247,8 +262,9 @@ void CMainPagesDlg::BuildCommon() {
         auto* op = button(kOps[i].id,
                           R(profiles.x + 5 + 56 * static_cast<int>(i), profiles.y + 46, 52, 22),
                           Text(kOps[i].entry), "skins/add_nr.png", "skins/add_ov.png");
-        // Four words side by side: a smaller face keeps longer translations whole.
-        op->SetFont(Scaled(12), ControlFontFace);
+        // Four words side by side: the largest face that shows the whole word, down to a
+        // size that stays readable (a longer word is then cut with an ellipsis).
+        FitCaption(*op, 14, 10);
     }
 
     // Power.
