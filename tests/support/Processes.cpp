@@ -208,7 +208,8 @@ bool XvfbServer::Start(int width, int height) {
 bool StartPrivateXServer(int width, int height) {
     // Never destroyed: the server goes when the test program ends (it is told to when its
     // parent dies), after every connection to it.
-    static const bool ready = (new XvfbServer)->Start(width, height);
+    static XvfbServer* const server = new XvfbServer;
+    static const bool ready = server->Start(width, height);
     return ready;
 }
 
