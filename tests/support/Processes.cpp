@@ -94,6 +94,96 @@ void Child::Stop() {
     pid_ = -1;
 }
 
+PipedProgram::PipedProgram(std::vector<std::string> args, std::chrono::milliseconds hang)
+    : args_(std::move(args)), hang_(hang) {
+    std::vector<char*> argv;
+    for (auto& arg : args_) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    int in[2];
+    int out[2];
+    if (argv.size() < 2 || ::pipe2(in, O_CLOEXEC) != 0) {
+        return;
+    }
+    if (::pipe2(out, O_CLOEXEC) != 0) {
+        ::close(in[0]);
+        ::close(in[1]);
+        return;
+    }
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        // Only async-signal-safe calls between fork and exec.
+        ::dup2(in[0], STDIN_FILENO);
+        ::dup2(out[1], STDOUT_FILENO);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(in[0]);
+    ::close(out[1]);
+    input_ = in[1];
+    output_ = out[0];
+}
+
+PipedProgram::~PipedProgram() {
+    CloseInput();
+    if (output_ >= 0) {
+        ::close(output_);
+    }
+    if (pid_ > 0 && !exited_) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+}
+
+bool PipedProgram::Send(const std::string& text) {
+    return input_ >= 0 &&
+           ::write(input_, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+}
+
+void PipedProgram::CloseInput() {
+    if (input_ >= 0) {
+        ::close(input_);
+        input_ = -1;
+    }
+}
+
+const std::string& PipedProgram::ReadUntil(const std::string& text) {
+    const auto end = std::chrono::steady_clock::now() + hang_;
+    while (output_ >= 0 && (text.empty() || output.find(text) == std::string::npos) &&
+           std::chrono::steady_clock::now() < end) {
+        pollfd fd{output_, POLLIN, 0};
+        if (::poll(&fd, 1, 50) > 0) {
+            char buffer[4096];
+            const ssize_t got = ::read(output_, buffer, sizeof(buffer));
+            if (got <= 0) {
+                break;
+            }
+            output.append(buffer, static_cast<size_t>(got));
+        }
+    }
+    return output;
+}
+
+int PipedProgram::Wait() {
+    if (pid_ <= 0) {
+        return -1;
+    }
+    int status = 0;
+    const bool ended = WaitFor([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, hang_);
+    if (!ended) {
+        return -1;
+    }
+    exited_ = true;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+void PipedProgram::Signal(int signal) {
+    if (pid_ > 0 && !exited_) {
+        ::kill(pid_, signal);
+    }
+}
+
 std::optional<std::string> RunCapture(const std::vector<std::string>& args,
                                       std::chrono::milliseconds timeout) {
     int fds[2];

@@ -37,6 +37,38 @@ private:
     std::optional<int> status_;
 };
 
+// A program run with its standard input and output on pipes (standard error stays the test
+// program's). Killed and reaped when the object goes, unless it has ended by then.
+class PipedProgram {
+public:
+    // `args[0]` is a full path; `hang` bounds every wait below.
+    explicit PipedProgram(std::vector<std::string> args,
+                          std::chrono::milliseconds hang = std::chrono::seconds(10));
+    ~PipedProgram();
+    PipedProgram(const PipedProgram&) = delete;
+    PipedProgram& operator=(const PipedProgram&) = delete;
+
+    // Writes `text` to its standard input; false when not all of it could be written.
+    bool Send(const std::string& text);
+    void CloseInput();
+    // Reads its output until it holds `text`, or to its end when `text` is empty; all of the
+    // output so far.
+    const std::string& ReadUntil(const std::string& text);
+    // The exit status, or -1 when it does not end in time.
+    int Wait();
+    void Signal(int signal);
+
+    std::string output;
+
+private:
+    std::vector<std::string> args_;
+    std::chrono::milliseconds hang_;
+    pid_t pid_ = -1;
+    int input_ = -1;
+    int output_ = -1;
+    bool exited_ = false;
+};
+
 // Runs `args` to the end (at most `timeout`) and returns what it printed on standard output,
 // or nothing when it could not run or failed.
 std::optional<std::string> RunCapture(const std::vector<std::string>& args,

@@ -4,6 +4,7 @@
 #include "model/UserData.h"
 #include "platform/hid/VirtualHidBackend.h"
 #include "tests/device/MouseExpectations.h"
+#include "tests/support/Processes.h"
 #include "tests/support/TempDir.h"
 #include "tools/virtual-mouse/VirtualMouse.h"
 #include "tools/zelkor9ctl/Ctl.h"
@@ -240,91 +241,8 @@ TEST_F(CtlDevice, PairAndFactoryReset) {
     EXPECT_EQ(Ctl({"pair"}).code, 2);
 }
 
-// A program run with its standard input and output on pipes.
-class Process {
-public:
-    explicit Process(std::vector<std::string> args) : args_(std::move(args)) {
-        std::vector<char*> argv;
-        for (auto& arg : args_) {
-            argv.push_back(arg.data());
-        }
-        argv.push_back(nullptr);
-        int in[2];
-        int out[2];
-        EXPECT_EQ(::pipe2(in, O_CLOEXEC), 0);
-        EXPECT_EQ(::pipe2(out, O_CLOEXEC), 0);
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::dup2(in[0], STDIN_FILENO);
-            ::dup2(out[1], STDOUT_FILENO);
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
-        }
-        ::close(in[0]);
-        ::close(out[1]);
-        input_ = in[1];
-        output_ = out[0];
-    }
-    ~Process() {
-        CloseInput();
-        ::close(output_);
-        if (pid_ > 0 && !exited_) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    Process(const Process&) = delete;
-    Process& operator=(const Process&) = delete;
-
-    void Send(const std::string& text) {
-        EXPECT_EQ(::write(input_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-    }
-    void CloseInput() {
-        if (input_ >= 0) {
-            ::close(input_);
-            input_ = -1;
-        }
-    }
-    // Reads the output until it holds `text`, or to its end when `text` is empty.
-    const std::string& ReadUntil(const std::string& text) {
-        const auto end = std::chrono::steady_clock::now() + kHang;
-        while ((text.empty() || output.find(text) == std::string::npos) &&
-               std::chrono::steady_clock::now() < end) {
-            pollfd fd{output_, POLLIN, 0};
-            if (::poll(&fd, 1, 50) > 0) {
-                char buffer[4096];
-                const ssize_t got = ::read(output_, buffer, sizeof(buffer));
-                if (got <= 0) {
-                    break;
-                }
-                output.append(buffer, static_cast<size_t>(got));
-            }
-        }
-        return output;
-    }
-    // The exit status, or -1 if it does not end in time.
-    int Wait() {
-        const auto end = std::chrono::steady_clock::now() + kHang;
-        while (std::chrono::steady_clock::now() < end) {
-            int status = 0;
-            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-                exited_ = true;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            std::this_thread::sleep_for(2ms);
-        }
-        return -1;
-    }
-
-    std::string output;
-
-private:
-    std::vector<std::string> args_;
-    pid_t pid_ = -1;
-    int input_ = -1;
-    int output_ = -1;
-    bool exited_ = false;
-};
+// The emulator and the tool as programs, their input and output on pipes.
+using Process = test::PipedProgram;
 
 TEST_F(CtlDevice, ApplyAsAProgramAgainstTheEmulatorProgram) {
     Process emulator({ZELKOR9_VIRTUAL_MOUSE_EXE, "--bus-dir", bus.path().string()});
@@ -337,7 +255,7 @@ TEST_F(CtlDevice, ApplyAsAProgramAgainstTheEmulatorProgram) {
     const auto lines = Lines(sent);
     ASSERT_EQ(lines.size(), 6u) << sent;
 
-    emulator.Send("print\nquit\n");
+    EXPECT_TRUE(emulator.Send("print\nquit\n"));
     const std::string& printed = emulator.ReadUntil({});
     EXPECT_EQ(emulator.Wait(), 0);
     EXPECT_NE(printed.find("active profile 1"), std::string::npos) << printed;

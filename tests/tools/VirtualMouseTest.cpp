@@ -4,6 +4,7 @@
 #include "tools/virtual-mouse/VirtualMouse.h"
 
 #include "platform/hid/VirtualHidBackend.h"
+#include "tests/support/Processes.h"
 #include "tests/support/TempDir.h"
 #include "tools/virtual-mouse/MouseConsole.h"
 
@@ -962,92 +963,25 @@ TEST(VirtualMouseOptions, CommandLine) {
 }
 
 // The program as a child process with pipes on its standard input and output.
-class Program {
+// zelkor9-virtual-mouse as a program, its input and output on pipes.
+class Program : public test::PipedProgram {
 public:
-    explicit Program(const std::vector<std::string>& args) {
-        args_.emplace_back(ZELKOR9_VIRTUAL_MOUSE_EXE);
-        args_.insert(args_.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& arg : args_) {
-            argv.push_back(arg.data());
-        }
-        argv.push_back(nullptr);
-        int in[2];
-        int out[2];
-        EXPECT_EQ(::pipe2(in, O_CLOEXEC), 0);
-        EXPECT_EQ(::pipe2(out, O_CLOEXEC), 0);
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            // Only async-signal-safe calls between fork and exec.
-            ::dup2(in[0], STDIN_FILENO);
-            ::dup2(out[1], STDOUT_FILENO);
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
-        }
-        ::close(in[0]);
-        ::close(out[1]);
-        input_ = in[1];
-        output_ = out[0];
-    }
+    explicit Program(const std::vector<std::string>& args)
+        : PipedProgram(WithProgram(args), kHang) {}
 
-    ~Program() {
-        CloseInput();
-        ::close(output_);
-        if (pid_ > 0 && !exited_) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-
-    void Send(const std::string& text) {
-        EXPECT_EQ(::write(input_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-    }
-    void CloseInput() {
-        if (input_ >= 0) {
-            ::close(input_);
-            input_ = -1;
-        }
-    }
     // Reads the output until it holds `text`; all of it so far.
     std::string WaitFor(const std::string& text) {
-        const auto end = std::chrono::steady_clock::now() + kHang;
-        while (output.find(text) == std::string::npos && std::chrono::steady_clock::now() < end) {
-            pollfd fd{output_, POLLIN, 0};
-            if (::poll(&fd, 1, 50) > 0) {
-                char buffer[4096];
-                const ssize_t got = ::read(output_, buffer, sizeof(buffer));
-                if (got <= 0) {
-                    break;
-                }
-                output.append(buffer, static_cast<size_t>(got));
-            }
-        }
+        ReadUntil(text);
         EXPECT_NE(output.find(text), std::string::npos) << "no \"" << text << "\" in\n" << output;
         return output;
     }
-    // The exit status, or -1 if it does not end in time.
-    int Wait() {
-        const auto end = std::chrono::steady_clock::now() + kHang;
-        while (std::chrono::steady_clock::now() < end) {
-            int status = 0;
-            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-                exited_ = true;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            std::this_thread::sleep_for(2ms);
-        }
-        return -1;
-    }
-    void Signal(int signal) { ::kill(pid_, signal); }
-
-    std::string output;
 
 private:
-    std::vector<std::string> args_;
-    pid_t pid_ = -1;
-    int input_ = -1;
-    int output_ = -1;
-    bool exited_ = false;
+    static std::vector<std::string> WithProgram(const std::vector<std::string>& args) {
+        std::vector<std::string> all{ZELKOR9_VIRTUAL_MOUSE_EXE};
+        all.insert(all.end(), args.begin(), args.end());
+        return all;
+    }
 };
 
 bool BusIsEmpty(const std::filesystem::path& bus) {
@@ -1070,13 +1004,13 @@ TEST_F(VirtualMouseTest, ProgramServesTheBusUntilQuit) {
     HidHandle command = backend_.Open(interfaces[1].path);
     EXPECT_NE(Exchange(command, Command(0x04, 0x01, {0x11}))[1], 0);
 
-    program.Send("plug cable\nbattery 40\nprint\n");
+    EXPECT_TRUE(program.Send("plug cable\nbattery 40\nprint\n"));
     program.WaitFor("log: 2 entries");
     EXPECT_NE(program.output.find("battery 40% charging"), std::string::npos);
     EXPECT_NE(program.output.find("polling rate 0x11 (2000 Hz)"), std::string::npos);
     EXPECT_EQ(backend_.Enumerate().size(), 6u);
 
-    program.Send("quit\n");
+    EXPECT_TRUE(program.Send("quit\n"));
     EXPECT_EQ(program.Wait(), 0);
     EXPECT_TRUE(BusIsEmpty(bus_));
 }
